@@ -1,0 +1,35 @@
+// Shared between the files of the emulated PC; not for front ends.
+#pragma once
+#include "platform/emulated/machine.h"
+
+namespace emulated {
+
+Host& CurrentHost();
+int RunDirectory();
+
+// Ends the run through a pending Ctrl-Break, if there is one.
+void TakeBreakIfPending();
+// Draws one byte at the cursor with an attribute, advancing, wrapping and
+// scrolling as the console does; no control codes, no break check.
+void DrawAtCursor(uint8_t character, uint8_t attribute);
+// One row down from the cursor; scrolls at the bottom row.
+void LineFeed(uint8_t blankAttribute);
+void ScrollUp(uint8_t blankAttribute);
+
+// An operation's failure, kept until CheckIO reports it.
+void SetIOFailure(uint8_t code, uint16_t location);
+bool IOFailurePending();
+// Removes a temporary file left open by a run that ends early.
+void AbandonOpenFiles();
+
+void ResetKeyboard();
+void ResetVideo();
+void ResetFiles();
+
+}  // namespace emulated
+
+namespace emulated {
+void SetRunDirectory(int dirFd);
+uint8_t DosErrorCode(int error);
+void ResetIOCheck();
+}  // namespace emulated

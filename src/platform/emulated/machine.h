@@ -1,0 +1,96 @@
+// The emulated PC: the parts of a VGA colour text-mode PC that the program touches.
+// Front ends (replay, terminal) start it, drive it through Host and read its state
+// to show it; they never reach into the program itself.
+#pragma once
+#include <signal.h>
+#include <stddef.h>
+#include <stdint.h>
+
+namespace emulated {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+constexpr int kKeyBufferSize = 15;  // the BIOS buffer: further keys are lost
+
+struct Cell {
+  uint8_t character;
+  uint8_t attribute;
+};
+
+struct Key {
+  uint8_t character;  // 0 for an extended key
+  uint8_t scanCode;
+};
+
+struct Dac {
+  uint8_t entries[256][3];  // 6-bit red, green, blue
+  uint8_t readIndex;
+  uint8_t writeIndex;
+  uint8_t readComponent;   // 0, 1, 2: which of red, green, blue comes next
+  uint8_t writeComponent;
+  uint8_t pendingWrite[3];
+};
+
+struct Machine {
+  Cell cells[kRows][kColumns];  // [row - 1][column - 1]
+  uint8_t cursorColumn;         // 1-based
+  uint8_t cursorRow;
+  Key keys[kKeyBufferSize];
+  int keyCount;
+  bool scanCodePending;  // the 0 of an extended key was read; its scan code is next
+  uint8_t pendingScanCode;
+  Dac dac;
+  uint8_t attributeMap[16];  // attribute controller: text colour -> DAC entry
+  bool waitingForKey;        // inside ReadKeyChar with nothing to read
+  uint32_t bells;
+};
+
+extern Machine PC;
+
+// What the front end does for the machine. Every call comes on the program's thread.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // ReadKeyChar found nothing to read: type keys (PushKey, RaiseBreak) or stop the
+  // run by throwing RunStopped. Called again while nothing has been typed.
+  virtual void WaitForKey() = 0;
+  // The program pauses; the host keeps the clock.
+  virtual void Pause(uint16_t milliseconds) = 0;
+  // KeyWaiting is asked: a live front end may gather keys that have arrived.
+  virtual void PollKeys() {}
+  virtual void Bell() {}
+  // Output of the program to standard output (the run-time error report).
+  virtual void WriteStandardOutput(const char* bytes, size_t length) = 0;
+};
+
+// Thrown by ExitProgram; RunProgramOnEmulatedPC returns its status.
+struct ProgramExit {
+  int status;
+};
+// Thrown by a host's WaitForKey to stop a run that waits for a key.
+struct RunStopped {};
+
+constexpr int kStoppedWaiting = -1;
+
+// Colour text mode after a clear: blanks in attribute 07, cursor at 1,1, the
+// standard palette and attribute map, empty key buffer, no break, no bells.
+void ResetMachine();
+// Runs the program on PC, with files in the folder dirFd. Returns its exit status,
+// or kStoppedWaiting when the host stopped it at a key wait.
+int RunProgramOnEmulatedPC(Host& host, int dirFd);
+
+// Types one key; false when the buffer is full and the key is lost.
+bool PushKey(Key key);
+// A Ctrl-Break: safe to call from a signal handler.
+void RaiseBreak();
+bool BreakPending();
+
+// The colour that a text colour 0-15 shows, through the attribute map and the
+// DAC: 6-bit red, green, blue.
+void DisplayedColour(uint8_t textColour, uint8_t rgb[3]);
+
+// The ANSI console driver behind the console device: bytes in, cells out.
+void ResetConsoleDevice();
+void ConsoleDeviceByte(uint8_t byte);
+
+}  // namespace emulated
