@@ -78,6 +78,9 @@ void ResetMachine();
 // Runs the program on PC, with files in the folder dirFd. Returns its exit status,
 // or kStoppedWaiting when the host stopped it at a key wait.
 int RunProgramOnEmulatedPC(Host& host, int dirFd);
+// Makes host the one that the platform answers to outside a run, so that tests can
+// call the platform and the program's parts directly.
+void AttachHost(Host& host);
 
 // Types one key; false when the buffer is full and the key is lost.
 bool PushKey(Key key);

@@ -9,6 +9,8 @@ static Host* ActiveHost;
 
 Host& CurrentHost() { return *ActiveHost; }
 
+void AttachHost(Host& host) { ActiveHost = &host; }
+
 void ResetMachine() {
   for (auto& row : PC.cells)
     for (Cell& cell : row) cell = Cell{' ', 0x07};
