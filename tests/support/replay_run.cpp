@@ -1,0 +1,135 @@
+#include "support/replay_run.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/emulated/cp437.h"
+
+namespace test_support {
+
+std::string Dump::Text(int column, int row, int count) const {
+  return std::string(reinterpret_cast<const char*>(&characters[row - 1][column - 1]), count);
+}
+
+ScratchDir::ScratchDir() {
+  char pattern[] = "/tmp/morvisk-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (made == nullptr) std::abort();
+  path_ = made;
+}
+
+ScratchDir::~ScratchDir() {
+  std::string command = "rm -rf '" + path_ + "'";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
+}
+
+std::vector<std::string> ScratchDir::Names() const {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(path_.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool ParseDump(const std::string& text, Dump* dump) {
+  std::istringstream in(text);
+  std::string line;
+  auto next = [&] { return static_cast<bool>(std::getline(in, line)); };
+  if (!next() || line != "screen") return false;
+  for (int row = 0; row < 25; ++row) {
+    if (!next()) return false;
+    size_t at = 0;
+    int column = 0;
+    while (at < line.size() && column < 80) {
+      long cp = cp437::DecodeUtf8(line, &at);
+      int byte = cp < 0 ? -1 : cp437::FromCodePoint(static_cast<char32_t>(cp));
+      if (byte < 0) return false;
+      dump->characters[row][column++] = static_cast<uint8_t>(byte);
+    }
+    if (column != 80 || at != line.size()) return false;
+  }
+  if (!next() || line != "attributes") return false;
+  for (int row = 0; row < 25; ++row) {
+    if (!next() || line.size() != 160) return false;
+    for (int column = 0; column < 80; ++column)
+      dump->attributes[row][column] = static_cast<uint8_t>(std::stoul(line.substr(2 * column, 2), nullptr, 16));
+  }
+  if (!next() || std::sscanf(line.c_str(), "cursor %d %d", &dump->cursorColumn, &dump->cursorRow) != 2) return false;
+  if (!next() || line != "palette") return false;
+  for (int entry = 0; entry < 64; ++entry) {
+    int r, g, b;
+    if (!next() || std::sscanf(line.c_str(), "%d %d %d", &r, &g, &b) != 3) return false;
+    dump->palette[entry][0] = static_cast<uint8_t>(r);
+    dump->palette[entry][1] = static_cast<uint8_t>(g);
+    dump->palette[entry][2] = static_cast<uint8_t>(b);
+  }
+  if (!next() || std::sscanf(line.c_str(), "time %ld", &dump->milliseconds) != 1) return false;
+  if (!next() || line.rfind("end ", 0) != 0) return false;
+  dump->end = line.substr(4);
+  return !next();
+}
+
+ReplayResult RunReplay(const std::string& script, const ScratchDir& dir, const std::vector<std::string>& extraArgs) {
+  // Script, dump and captured output live beside the run's folder, not in it.
+  ScratchDir work;
+  const std::string scriptPath = work.File("keys"), dumpPath = work.File("dump");
+  const std::string outPath = work.File("out"), errPath = work.File("err");
+  WriteFile(scriptPath, script);
+  std::vector<std::string> args = {MORVISK_REPLAY, "--dir", dir.path(), "--dump", dumpPath};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  args.push_back(scriptPath);
+
+  ReplayResult result;
+  pid_t child = fork();
+  if (child == 0) {
+    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(99);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(98);
+  }
+  int wstatus = 0;
+  waitpid(child, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  result.standardOutput = ReadFile(outPath);
+  result.standardError = ReadFile(errPath);
+  if (FileExists(dumpPath)) {
+    result.dumped = ParseDump(ReadFile(dumpPath), &result.dump);
+    EXPECT_TRUE(result.dumped) << "malformed dump:\n" << ReadFile(dumpPath);
+  }
+  return result;
+}
+
+}  // namespace test_support

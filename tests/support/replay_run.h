@@ -1,0 +1,59 @@
+// Runs morvisk-replay as a user would and reads back what it left: the exit
+// status, standard output, the dump and the folder the run took place in.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct Dump {
+  uint8_t characters[25][80];  // code page 437 bytes, [row - 1][column - 1]
+  uint8_t attributes[25][80];
+  int cursorColumn = 0, cursorRow = 0;
+  uint8_t palette[64][3];
+  long milliseconds = -1;
+  std::string end;  // "0", "255", ..., or "waiting"
+
+  uint8_t Char(int column, int row) const { return characters[row - 1][column - 1]; }
+  uint8_t Attr(int column, int row) const { return attributes[row - 1][column - 1]; }
+  // The bytes of a row from a column on, count long.
+  std::string Text(int column, int row, int count) const;
+};
+
+// A folder of its own, removed with the object.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const;
+
+ private:
+  std::string path_;
+};
+
+struct ReplayResult {
+  int status = -1;
+  std::string standardOutput;
+  std::string standardError;
+  Dump dump;
+  bool dumped = false;
+};
+
+// Runs the script in dir with --dump; extra arguments go before the script.
+ReplayResult RunReplay(const std::string& script, const ScratchDir& dir,
+                       const std::vector<std::string>& extraArgs = {});
+
+// Parses a dump; fails the current test on a malformed one.
+bool ParseDump(const std::string& text, Dump* dump);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+
+}  // namespace test_support
