@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,20 +101,25 @@ bool ParseDump(const std::string& text, Dump* dump) {
   return !next();
 }
 
-ReplayResult RunReplay(const std::string& script, const ScratchDir& dir, const std::vector<std::string>& extraArgs) {
+ReplayResult RunReplay(const std::string& script, const ScratchDir& dir, const ReplayOptions& options) {
   // Script, dump and captured output live beside the run's folder, not in it.
   ScratchDir work;
   const std::string scriptPath = work.File("keys"), dumpPath = work.File("dump");
   const std::string outPath = work.File("out"), errPath = work.File("err");
   WriteFile(scriptPath, script);
-  std::vector<std::string> args = {MORVISK_REPLAY, "--dir", dir.path(), "--dump", dumpPath};
-  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  std::vector<std::string> args = {MORVISK_REPLAY, "--dir", dir.path()};
+  if (options.dump) args.insert(args.end(), {"--dump", dumpPath});
+  args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
   args.push_back(scriptPath);
 
   ReplayResult result;
   pid_t child = fork();
   if (child == 0) {
     if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(99);
+    if (options.fileSizeLimit >= 0) {
+      const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(97);
+    }
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

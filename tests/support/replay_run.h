@@ -45,9 +45,14 @@ struct ReplayResult {
   bool dumped = false;
 };
 
-// Runs the script in dir with --dump; extra arguments go before the script.
-ReplayResult RunReplay(const std::string& script, const ScratchDir& dir,
-                       const std::vector<std::string>& extraArgs = {});
+struct ReplayOptions {
+  std::vector<std::string> extraArgs;  // before the script
+  bool dump = true;
+  long fileSizeLimit = -1;  // RLIMIT_FSIZE for the run, in bytes
+};
+
+// Runs the script in dir, with --dump unless told otherwise.
+ReplayResult RunReplay(const std::string& script, const ScratchDir& dir, const ReplayOptions& options = {});
 
 // Parses a dump; fails the current test on a malformed one.
 bool ParseDump(const std::string& text, Dump* dump);
