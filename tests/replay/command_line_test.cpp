@@ -1,0 +1,88 @@
+// morvisk-replay as a tool: its statuses, the dump, standard input, --screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/replay_run.h"
+#include "support/scripts.h"
+
+using namespace test_support;
+
+namespace {
+
+TEST(ReplayTool, BadScriptsAndArgumentsExit125WithAMessage) {
+  ScratchDir dir;
+  const struct {
+    std::string script;
+    ReplayOptions options;
+    const char* message;
+  } cases[] = {
+      {"<Bad>", {}, "unknown key <Bad>"},
+      {"", {{"--frobnicate"}}, "unknown option --frobnicate"},
+      {"", {{"--screen", "/nonexistent/screen"}}, "cannot read screen"},
+      {"", {{"--dir"}}, "no script"},  // --dir takes the script's path as its folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const ReplayResult result = RunReplay(c.script, dir, c.options);
+    EXPECT_EQ(result.status, 125);
+    EXPECT_NE(result.standardError.find(c.message), std::string::npos) << result.standardError;
+    EXPECT_FALSE(result.dumped);
+  }
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+TEST(ReplayTool, AScriptThatEndsAtAKeyWaitExits124AndDumpsWaiting) {
+  ScratchDir dir;
+  const ReplayResult result = RunReplay("Sam", dir);
+  EXPECT_EQ(result.status, 124);
+  EXPECT_EQ(result.dump.end, "waiting");
+  EXPECT_EQ(result.dump.Text(9, 9, 3), "Sam");
+  EXPECT_EQ(result.dump.Attr(9, 9) & 0x0F, 15);
+}
+
+TEST(ReplayTool, ACompletedRunDumpsItsStatus) {
+  ScratchDir dir;
+  const ReplayResult result = RunReplay(AllEmptyAllNo(), dir);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.dump.end, "0");
+}
+
+TEST(ReplayTool, ReadsTheScriptFromStandardInput) {
+  ScratchDir dir;
+  const std::string command = "printf '%s' '" + AllEmptyAllNo() + "' | " MORVISK_REPLAY " --dir " + dir.path() + " -";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(FileExists(dir.File("-app.nfo")));
+}
+
+// --screen starts the PC from a dump's screen; the console then starts in the
+// colours under the cursor without blink, as a clear after Escape shows.
+TEST(ReplayTool, ScreenStartsThePCAndSetsTheStartingAttribute) {
+  ScratchDir dir;
+  std::string screen = "screen\n";
+  for (int row = 0; row < 25; ++row) screen += std::string(80, 'x') + "\n";
+  screen += "attributes\n";
+  for (int row = 0; row < 25; ++row) screen += (row == 8 ? std::string(32, '1') + "ce" + std::string(126, '1') : std::string(160, '2')) + "\n";
+  screen += "cursor 17 9\n";
+  WriteFile(dir.File("start"), screen);
+  const ReplayResult result = RunReplay("<Esc>", dir, {{"--screen", dir.File("start")}});
+  EXPECT_EQ(result.status, 1);
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(result.dump.Char(column, row), ' ');
+      ASSERT_EQ(result.dump.Attr(column, row), 0x4E);
+    }
+}
+
+TEST(ReplayTool, AMalformedScreenExits125NamingItsLine) {
+  ScratchDir dir;
+  std::string screen = "screen\n";
+  for (int row = 0; row < 25; ++row) screen += std::string(row == 3 ? 79 : 80, ' ') + "\n";
+  WriteFile(dir.File("start"), screen);
+  const ReplayResult result = RunReplay("", dir, {{"--screen", dir.File("start")}});
+  EXPECT_EQ(result.status, 125);
+  EXPECT_NE(result.standardError.find("line 5: fewer than 80 glyphs"), std::string::npos) << result.standardError;
+}
+
+}  // namespace
