@@ -1,0 +1,76 @@
+// Draws the emulated screen on a terminal: each frame is the bytes that bring the
+// terminal from what it shows to what the PC shows now. No I/O of its own.
+//
+// Sequences used (xterm, VTE, tmux, kitty, the Linux console):
+//   ESC [ row ; column H   cursor position
+//   ESC [ ... m            colours: 0 reset, 5 blink, 30-37 90-97 40-47, 38;5;n 48;5;n,
+//                          38;2;r;g;b 48;2;r;g;b
+//   ESC [ 2 J              erase the screen, before a frame that draws everything
+//   ESC [ ? 25 l / h       cursor hidden / shown
+//   ESC [ ? 2026 h / l     synchronized output around each frame
+// Automatic wrap is off while the program owns the terminal (see terminal.h), so
+// the cursor stays at the last column after a cell is drawn there.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+
+#include "platform/emulated/machine.h"
+#include "platform/terminal/colours.h"
+
+namespace terminal {
+
+// The glyph bytes of a code page 437 byte: its Unicode form in UTF-8, or in the
+// code page 437 output the byte itself. 0 and 255 are blanks either way, and the
+// control codes, which a code page 437 terminal would act on, become look-alikes.
+std::string GlyphBytes(uint8_t character, bool utf8);
+
+class FrameRenderer {
+ public:
+  FrameRenderer(ColourMode mode, bool utf8);
+
+  // The terminal's size; a change draws everything anew at the next frame.
+  void Resize(int columns, int rows);
+  // The terminal was taken (again): it may show anything, and its cursor is hidden.
+  void Invalidate();
+  // Smaller than 80 x 24: the notice is shown instead of the screen.
+  bool TooSmall() const { return columns_ < emulated::kColumns || rows_ < emulated::kRows - 1; }
+  // Where the screen's column 1, row 1 is on the terminal (1-based).
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+
+  // Appends the frame that shows pc: only the cells that changed, one
+  // synchronized update, nothing at all when nothing changed. With showCursor the
+  // terminal's cursor ends visible at the PC's cursor; otherwise it is hidden.
+  // bell sounds the terminal's bell.
+  void Render(const emulated::Machine& pc, bool showCursor, bool bell, std::string& out);
+
+ private:
+  struct Shown {
+    uint8_t character;
+    bool blink;
+    uint32_t foreground;
+    uint32_t background;
+  };
+  static constexpr uint32_t kUnknown = 0xFFFFFFFF;
+
+  void MoveTo(int column, int row, std::string& frame);
+  void SetPen(uint32_t foreground, uint32_t background, bool blink, std::string& frame);
+  void Notice(std::string& frame);
+
+  ColourMode mode_;
+  bool utf8_;
+  std::string glyphs_[256];
+  int columns_ = emulated::kColumns, rows_ = emulated::kRows;
+  int left_ = 1, top_ = 1;
+  bool valid_ = false;       // the terminal shows what shown_ says
+  bool noticeShown_ = false;
+  Shown shown_[emulated::kRows][emulated::kColumns];
+  // The terminal's pen and cursor; kUnknown or 0 when it cannot be known.
+  uint32_t penForeground_ = kUnknown, penBackground_ = kUnknown;
+  bool penBlink_ = false;
+  int cursorColumn_ = 0, cursorRow_ = 0;
+  bool cursorVisible_ = false;
+};
+
+}  // namespace terminal

@@ -1,0 +1,303 @@
+// Terminal key sequences to PC keys; the header lists what is understood.
+#include "platform/terminal/key_decoder.h"
+
+#include "platform/emulated/cp437.h"
+
+namespace terminal {
+
+namespace {
+
+constexpr uint8_t kEscape = 27;
+constexpr size_t kLongestSequence = 32;  // past this nothing is a key: swallow the rest
+
+enum PcKey { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
+
+// The scan codes of the enhanced keyboard: alone, with Shift, with Ctrl, with Alt.
+const uint8_t kScanCodes[kF1 + 12][4] = {
+    {72, 72, 141, 152},  {80, 80, 145, 160},  {75, 75, 115, 155},  {77, 77, 116, 157},
+    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
+    {82, 82, 146, 162},  {83, 83, 147, 163},  {59, 84, 94, 104},   {60, 85, 95, 105},
+    {61, 86, 96, 106},   {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},
+    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},  {68, 93, 103, 113},
+    {133, 135, 137, 139}, {134, 136, 138, 140},
+};
+
+// Scan codes of the letter keys a-z, for Alt and a letter.
+const uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+enum Modifier { kPlain, kShift, kCtrl, kAlt };
+
+// xterm's modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8. The BIOS lets Alt
+// win over Ctrl, and Ctrl over Shift.
+Modifier FromXtermModifier(int parameter) {
+  if (parameter < 2) return kPlain;
+  const int bits = parameter - 1;
+  if (bits & (2 | 8)) return kAlt;
+  if (bits & 4) return kCtrl;
+  return kShift;
+}
+
+// The key of a "ESC [ n ~" sequence, or -1.
+int TildeKey(int number) {
+  switch (number) {
+    case 1: case 7: return kHome;
+    case 2: return kIns;
+    case 3: return kDel;
+    case 4: case 8: return kEnd;
+    case 5: return kPgUp;
+    case 6: return kPgDn;
+    case 11: case 12: case 13: case 14: case 15: return kF1 + number - 11;
+    case 17: case 18: case 19: case 20: case 21: return kF1 + 5 + number - 17;
+    case 23: case 24: return kF1 + 10 + number - 23;
+    default: return -1;
+  }
+}
+
+// The key of the final letter of "ESC [ X" and "ESC O X", or -1.
+int LetterKey(char final) {
+  switch (final) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return kRight;
+    case 'D': return kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': case 'Q': case 'R': case 'S': return kF1 + final - 'P';
+    default: return -1;
+  }
+}
+
+// Up to two numeric parameters; false when the text holds anything else, such as
+// a private marker or an intermediate byte, which no key sequence here uses.
+bool Parameters(const std::string& text, int numbers[2], int* count) {
+  numbers[0] = numbers[1] = 0;
+  *count = 0;
+  bool inNumber = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (*count == 2) return false;
+      if (numbers[*count] < 10000) numbers[*count] = numbers[*count] * 10 + (c - '0');
+      inNumber = true;
+    } else if (c == ';') {
+      if (++*count == 2) return false;
+      inNumber = false;
+    } else {
+      return false;
+    }
+  }
+  if (inNumber || *count > 0) ++*count;
+  return true;
+}
+
+}  // namespace
+
+void KeyDecoder::AddKeySequence(const std::string& bytes, uint8_t scanCode) {
+  if (bytes.size() < 2 || bytes.size() > kLongestSequence || bytes[0] != kEscape) return;
+  added_.push_back(Added{bytes, scanCode});
+}
+
+void KeyDecoder::Feed(const uint8_t* bytes, size_t length, std::vector<emulated::Key>& keys) {
+  for (size_t i = 0; i < length; ++i) Byte(bytes[i], keys);
+}
+
+void KeyDecoder::Timeout(std::vector<emulated::Key>& keys) {
+  if (kind_ == Kind::kEscape && sequence_.size() == 1 && !pasting_) Character(kEscape, 1, keys);
+  Drop();
+  utf8Needed_ = 0;
+}
+
+void KeyDecoder::Drop() {
+  sequence_.clear();
+  kind_ = Kind::kNone;
+  overlong_ = false;
+  mouseBytes_ = 0;
+}
+
+void KeyDecoder::Character(uint8_t character, uint8_t scanCode, std::vector<emulated::Key>& keys) {
+  if (pasting_ && (character < 32 || character == 127)) return;
+  keys.push_back(emulated::Key{character, scanCode});
+}
+
+void KeyDecoder::Extended(uint8_t scanCode, std::vector<emulated::Key>& keys) {
+  if (!pasting_) keys.push_back(emulated::Key{0, scanCode});
+}
+
+void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
+  if (kind_ == Kind::kNone) {
+    PlainByte(byte, keys);
+    return;
+  }
+  if (kind_ == Kind::kMouse) {
+    // An X10 mouse report: three raw bytes after "ESC [ M", whatever they are.
+    if (--mouseBytes_ == 0) Drop();
+    return;
+  }
+  if (byte == kEscape) {
+    // A new sequence starts: whatever came before it is cut short. Escape Escape
+    // is a lone Escape followed by whatever the second one begins.
+    if (kind_ == Kind::kEscape) Character(kEscape, 1, keys);
+    Drop();
+    sequence_ = "\x1b";
+    kind_ = Kind::kEscape;
+    return;
+  }
+  if (byte < 0x20 || byte >= 0x80) {
+    // Not part of any escape sequence: the sequence was garbage, and the byte is
+    // a key of its own.
+    Drop();
+    PlainByte(byte, keys);
+    return;
+  }
+  if (overlong_) {
+    if (byte >= 0x40 && byte <= 0x7E) Drop();
+    return;
+  }
+  sequence_ += static_cast<char>(byte);
+  if (sequence_.size() > kLongestSequence) {
+    overlong_ = true;
+    if (byte >= 0x40 && byte <= 0x7E) Drop();
+    return;
+  }
+  switch (kind_) {
+    case Kind::kEscape:
+      if (byte == '[') {
+        kind_ = Kind::kCsi;
+      } else if (byte == 'O') {
+        kind_ = Kind::kSs3;
+      } else {
+        Finish(keys);
+      }
+      return;
+    case Kind::kCsi:
+      if (sequence_.size() == 3 && byte == '[') {
+        kind_ = Kind::kLinuxFunction;
+      } else if (sequence_.size() == 3 && byte == 'M') {
+        kind_ = Kind::kMouse;
+        mouseBytes_ = 3;
+      } else if ((byte >= 0x40 && byte <= 0x7E) || (byte == '$' && sequence_.size() > 3)) {
+        // rxvt ends Shift-modified keys with '$', which is otherwise an
+        // intermediate byte; no key sequence has intermediates, so this is safe.
+        Finish(keys);
+      }
+      return;
+    case Kind::kSs3:
+      if (byte < '0' || byte > '9') Finish(keys);
+      return;
+    case Kind::kLinuxFunction:
+      Finish(keys);
+      return;
+    default:
+      return;
+  }
+}
+
+void KeyDecoder::PlainByte(uint8_t byte, std::vector<emulated::Key>& keys) {
+  if (utf8Needed_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      utf8Value_ = (utf8Value_ << 6) | (byte & 0x3F);
+      if (--utf8Needed_ == 0) {
+        const int code = utf8Value_ >= 0x80 ? cp437::FromCodePoint(utf8Value_) : -1;  // overlong forms are refused
+        if (code >= 0) Character(static_cast<uint8_t>(code), 0, keys);
+      }
+      return;
+    }
+    utf8Needed_ = 0;  // a broken character: drop it, and take this byte afresh
+  }
+  if (byte == kEscape) {
+    sequence_ = "\x1b";
+    kind_ = Kind::kEscape;
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    utf8Needed_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    utf8Value_ = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);
+  } else if (byte >= 0x80) {
+    // a stray continuation byte or an impossible lead: nothing
+  } else if (byte == 127 || byte == 8) {
+    Character(8, 14, keys);
+  } else if (byte == 13) {
+    Character(13, 28, keys);
+  } else if (byte == 9) {
+    Character(9, 15, keys);
+  } else if (byte == 0) {
+    if (!pasting_) keys.push_back(emulated::Key{0, 3});  // Ctrl-@ (Ctrl-2 on a PC)
+  } else {
+    Character(byte, 0, keys);
+  }
+}
+
+void KeyDecoder::Finish(std::vector<emulated::Key>& keys) {
+  const std::string sequence = sequence_;
+  const Kind kind = kind_;
+  Drop();
+  for (const Added& added : added_) {
+    if (added.bytes == sequence) {
+      Extended(added.scanCode, keys);
+      return;
+    }
+  }
+  const char final = sequence.back();
+  if (kind == Kind::kEscape) {
+    // Alt and a letter or a digit; Escape and anything else means nothing.
+    if (final >= 'a' && final <= 'z') Extended(kLetterScanCodes[final - 'a'], keys);
+    if (final >= 'A' && final <= 'Z') Extended(kLetterScanCodes[final - 'A'], keys);
+    if (final >= '1' && final <= '9') Extended(static_cast<uint8_t>(120 + final - '1'), keys);
+    if (final == '0') Extended(129, keys);
+    return;
+  }
+  if (kind == Kind::kLinuxFunction) {
+    if (final >= 'A' && final <= 'E') Extended(kScanCodes[kF1 + final - 'A'][kPlain], keys);
+    return;
+  }
+  // Between the introducer ("ESC [" or "ESC O") and the final byte.
+  const std::string middle = sequence.substr(2, sequence.size() - 3);
+  int numbers[2];
+  int count;
+  if (!Parameters(middle, numbers, &count)) return;
+  if (kind == Kind::kSs3) {
+    // Some terminals put the modifier straight after "ESC O".
+    const Modifier modifier = FromXtermModifier(count > 0 ? numbers[0] : 1);
+    const int key = LetterKey(final);
+    if (key >= 0) Extended(kScanCodes[key][modifier], keys);
+    if (final >= 'a' && final <= 'd') Extended(kScanCodes[LetterKey(static_cast<char>(final - 32))][kCtrl], keys);
+    if (final == 'M') Character(13, 28, keys);  // the keypad's Enter
+    return;
+  }
+  if (final == '~' || final == '$' || final == '^' || final == '@') {
+    if (count == 1 && numbers[0] == 200) {
+      pasting_ = true;
+      return;
+    }
+    if (count == 1 && numbers[0] == 201) {
+      pasting_ = false;
+      return;
+    }
+    const int key = count > 0 ? TildeKey(numbers[0]) : -1;
+    if (key < 0) return;
+    Modifier modifier = FromXtermModifier(count == 2 ? numbers[1] : 1);
+    if (final == '$') modifier = kShift;
+    if (final == '^' || final == '@') modifier = kCtrl;
+    if (final != '~' && count != 1) return;
+    Extended(kScanCodes[key][modifier], keys);
+    return;
+  }
+  if (final == 'Z' && count == 0) {
+    Extended(15, keys);  // Shift-Tab
+    return;
+  }
+  if (final >= 'a' && final <= 'd' && count == 0) {
+    Extended(kScanCodes[LetterKey(static_cast<char>(final - 32))][kShift], keys);
+    return;
+  }
+  const int key = LetterKey(final);
+  if (key < 0) return;
+  // "ESC [ A" alone, or "ESC [ 1 ; mod A" with a modifier.
+  if (count == 0) {
+    Extended(kScanCodes[key][kPlain], keys);
+  } else if (count == 2 && numbers[0] == 1) {
+    Extended(kScanCodes[key][FromXtermModifier(numbers[1])], keys);
+  } else if (count == 1 && numbers[0] == 1) {
+    Extended(kScanCodes[key][kPlain], keys);
+  }
+}
+
+}  // namespace terminal

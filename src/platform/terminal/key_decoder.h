@@ -1,0 +1,79 @@
+// The bytes that a terminal sends for keys, turned into the keys that a PC keyboard
+// gives: a character, or 0 and a scan code for a cursor, editing or function key.
+//
+// Pure: bytes in, keys out, no I/O and no clock. The caller owns the clock: when
+// Pending() is true and nothing more arrives within kEscapeTimeoutMs, it calls
+// Timeout(), which turns a lone Escape into the key 27 and drops any other
+// unfinished sequence.
+//
+// Understood (xterm, VTE, tmux, rxvt, the Linux console):
+//   ESC [ A B C D H F      cursor keys, Home, End   (ESC [ 1 ; mod X with modifiers)
+//   ESC O A B C D H F P Q R S   the same and F1-F4 in the SS3 form (ESC O mod X too)
+//   ESC [ n ~              Home 1 7, Ins 2, Del 3, End 4 8, PgUp 5, PgDn 6,
+//                          F1-F12 11-15 17-21 23 24   (ESC [ n ; mod ~)
+//   ESC [ n $ ^ @          rxvt: the same with Shift, Ctrl, Ctrl+Shift
+//   ESC [ a-d, ESC O a-d   rxvt: Shift and Ctrl cursor keys
+//   ESC [ [ A-E            the Linux console's F1-F5
+//   ESC [ Z                Shift-Tab
+//   ESC letter or digit    Alt and that key
+//   ESC [ 200 ~ ... ESC [ 201 ~   a bracketed paste
+// plus any sequence added with AddKeySequence (the terminfo entry's keys), which is
+// tried first. Every other escape sequence is swallowed whole. Modifier numbers are
+// xterm's: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt).
+//
+// Other bytes: 127 and 8 give Backspace (8), 13 Enter, 9 Tab, the other control
+// bytes themselves (Ctrl-A is 1, as on a PC); UTF-8 characters give their code
+// page 437 code, and one that code page 437 lacks gives nothing. Inside a paste
+// the characters are typed but control characters, Escape and line breaks among
+// them, are dropped: a paste cannot end a field or the program.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/emulated/machine.h"
+
+namespace terminal {
+
+constexpr int kEscapeTimeoutMs = 25;
+
+class KeyDecoder {
+ public:
+  // A sequence of the terminal (it must begin with Escape) for an extended key.
+  void AddKeySequence(const std::string& bytes, uint8_t scanCode);
+  // Decodes the bytes, appending the keys they complete to keys.
+  void Feed(const uint8_t* bytes, size_t length, std::vector<emulated::Key>& keys);
+  // Nothing came within the timeout: a lone Escape is the key 27; any other
+  // unfinished sequence is dropped.
+  void Timeout(std::vector<emulated::Key>& keys);
+  // Bytes of an unfinished sequence are waiting for more or for the timeout.
+  bool Pending() const { return sequence_.size() > 0 || utf8Needed_ > 0; }
+  // Inside a bracketed paste.
+  bool Pasting() const { return pasting_; }
+
+ private:
+  enum class Kind { kNone, kEscape, kCsi, kSs3, kLinuxFunction, kMouse };
+  void Byte(uint8_t byte, std::vector<emulated::Key>& keys);
+  void PlainByte(uint8_t byte, std::vector<emulated::Key>& keys);
+  void Finish(std::vector<emulated::Key>& keys);
+  void Drop();
+  void Character(uint8_t character, uint8_t scanCode, std::vector<emulated::Key>& keys);
+  void Extended(uint8_t scanCode, std::vector<emulated::Key>& keys);
+
+  struct Added {
+    std::string bytes;
+    uint8_t scanCode;
+  };
+  std::vector<Added> added_;
+  std::string sequence_;  // the escape sequence so far, Escape included
+  Kind kind_ = Kind::kNone;
+  bool overlong_ = false;  // longer than any key: swallowed up to its final byte
+  int mouseBytes_ = 0;     // X10 mouse report bytes still to swallow
+  char32_t utf8Value_ = 0;
+  int utf8Needed_ = 0;
+  bool pasting_ = false;
+};
+
+}  // namespace terminal

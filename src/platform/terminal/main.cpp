@@ -1,0 +1,98 @@
+// morvisk: the program on the emulated PC, shown live on the user's terminal.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/emulated/machine.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_host.h"
+#include "platform/terminal/terminfo.h"
+
+namespace {
+
+// Statuses of this front end; no run of the program ends with them.
+constexpr int kBadUsage = 64;
+constexpr int kNoTerminal = 69;
+constexpr int kBreakStatus = 255;
+
+const char kUsage[] =
+    "usage: morvisk [--help | --version]\n"
+    "Applies to join Vesk: fill in the form; the answers go to XX-app.nfo in the\n"
+    "current folder, XX being your abbreviation. Escape leaves the form.\n";
+
+bool Utf8Locale() {
+  setlocale(LC_CTYPE, "");
+  return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+int Refuse(const char* message) {
+  fprintf(stderr, "morvisk: %s\n", message);
+  return kNoTerminal;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+    fputs(kUsage, stdout);
+    return 0;
+  }
+  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
+    puts("morvisk 1.0.0");
+    return 0;
+  }
+  if (argc > 1) {
+    fprintf(stderr, "morvisk: unknown argument '%s'\n%s", argv[1], kUsage);
+    return kBadUsage;
+  }
+  if (!terminal::OnTerminal())
+    return Refuse("standard input and output must be a terminal (morvisk-replay runs the program from a key script)");
+
+  const bool utf8 = Utf8Locale();
+  const terminal::TerminfoFacts terminfo = terminal::ReadTerminfo();
+  const terminal::ColourMode mode =
+      terminal::ChooseColourMode(getenv("COLORTERM"), getenv("TERM"), terminfo.colours);
+  terminal::KeyDecoder decoder;
+  for (const terminal::TerminfoKey& key : terminfo.keys) decoder.AddKeySequence(key.sequence, key.scanCode);
+  terminal::FrameRenderer renderer(mode, utf8);
+
+  const int dirFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return Refuse("cannot open the current folder");
+  if (!terminal::InstallSignalHandlers()) return Refuse("cannot set up signal handling");
+  if (!terminal::TakeTerminal()) {
+    terminal::GiveTerminalBack();
+    return Refuse("cannot set the terminal's modes");
+  }
+  // A file-size limit then shows as a failed write, not as a killed process.
+  signal(SIGXFSZ, SIG_IGN);
+
+  // A terminal cannot be read, so the PC starts blank; the alternate screen keeps
+  // the user's own screen meanwhile.
+  emulated::ResetMachine();
+  terminal::TerminalHost host(renderer, decoder);
+  int status;
+  try {
+    host.Start();
+    status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+  } catch (const emulated::RunStopped&) {
+    status = emulated::kStoppedWaiting;  // a signal before the run began
+  }
+  close(dirFd);
+  terminal::GiveTerminalBack();
+
+  if (const int signal = terminal::EndingSignal()) return 128 + signal;
+  if (status == kBreakStatus) fputs("^C\n", stdout);
+  fwrite(host.StandardOutput().data(), 1, host.StandardOutput().size(), stdout);
+  return status;
+}

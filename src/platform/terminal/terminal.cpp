@@ -1,0 +1,85 @@
+// Terminal modes and output; see terminal.h for the sequences.
+#include "platform/terminal/terminal.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace terminal {
+
+namespace {
+
+constexpr int kInput = STDIN_FILENO;
+constexpr int kOutput = STDOUT_FILENO;
+
+const char kTakeSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?25l";
+// CAN first: a crash may come in the middle of a sequence, which it cancels.
+const char kGiveBackSequence[] = "\x18\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+struct termios SavedModes;              // the user's, restored on every way out
+volatile sig_atomic_t Taken = 0;
+
+bool WriteAll(const char* bytes, size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(kOutput, bytes, length);
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    bytes += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool SetRawModes() {
+  struct termios raw = SavedModes;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(kInput, TCSAFLUSH, &raw) != 0) return false;
+  Taken = 1;
+  return WriteTerminal(kTakeSequence, sizeof kTakeSequence - 1);
+}
+
+}  // namespace
+
+bool OnTerminal() { return isatty(kInput) && isatty(kOutput); }
+
+bool TakeTerminal() {
+  if (tcgetattr(kInput, &SavedModes) != 0) return false;
+  return SetRawModes();
+}
+
+bool RetakeTerminal() { return SetRawModes(); }
+
+void GiveTerminalBack() {
+  if (!Taken) return;
+  Taken = 0;
+  WriteAll(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  tcsetattr(kInput, TCSAFLUSH, &SavedModes);
+}
+
+bool WriteTerminal(const char* bytes, size_t length) {
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  const bool written = WriteAll(bytes, length);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return written;
+}
+
+bool TerminalSize(int* columns, int* rows) {
+  struct winsize size;
+  if (ioctl(kOutput, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  *columns = size.ws_col;
+  *rows = size.ws_row;
+  return true;
+}
+
+}  // namespace terminal

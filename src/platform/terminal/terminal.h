@@ -1,0 +1,32 @@
+// The user's terminal: taking it for the program and giving it back as it was.
+//
+// Taken: raw input (no echo, no line editing, no flow control, signal keys kept,
+// so Ctrl-C, Ctrl-Z and Ctrl-\ still come as signals), and
+//   ESC [ ? 1049 h   the alternate screen (the user's screen is kept meanwhile)
+//   ESC [ ? 7 l      no automatic wrap, so the bottom-right cell draws without a scroll
+//   ESC [ ? 2004 h   bracketed paste
+//   ESC [ ? 25 l     no cursor but where the program waits for a key
+// Given back: each of those undone, colours reset, the cursor shown, the modes
+// restored.
+#pragma once
+#include <stddef.h>
+
+namespace terminal {
+
+// Standard input and standard output are both terminals.
+bool OnTerminal();
+// Saves the terminal's modes and takes it; false, with nothing changed, when its
+// modes cannot be set.
+bool TakeTerminal();
+// Takes the terminal again with the modes saved before (after a stop, when the
+// shell may have changed them).
+bool RetakeTerminal();
+// Gives the terminal back as it was taken; does nothing when it is not taken.
+// Uses only write and tcsetattr, so a signal handler may call it.
+void GiveTerminalBack();
+// Writes all the bytes with signals held off, so that no sequence is cut in
+// half; false when the terminal is gone.
+bool WriteTerminal(const char* bytes, size_t length);
+bool TerminalSize(int* columns, int* rows);
+
+}  // namespace terminal

@@ -1,0 +1,64 @@
+// The emulated PC's host on a live terminal: frames as the screen changes, keys
+// from the terminal, real time for pauses, and the signals acted on.
+#pragma once
+#include <stdint.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/emulated/machine.h"
+#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/key_decoder.h"
+
+namespace terminal {
+
+// Frames are coalesced to about one every this many milliseconds: a fade sent
+// frame by frame is more than a terminal can take in the fade's time.
+constexpr int kFrameIntervalMs = 8;
+
+class TerminalHost : public emulated::Host {
+ public:
+  TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder);
+
+  // The clock starts and the blank screen is drawn.
+  void Start();
+  // A frame is sent when the program waits for a key, at a pause of at least a
+  // frame interval (a wipe step, a restored row), at the end of a fade, and at
+  // any pause once a frame interval has gone by since the last one.
+  void WaitForKey() override;
+  void Pause(uint16_t milliseconds) override;
+  void PollKeys() override;
+  void Bell() override { bell_ = true; }
+  // Kept until the terminal is given back.
+  void WriteStandardOutput(const char* bytes, size_t length) override { standardOutput_.append(bytes, length); }
+  const std::string& StandardOutput() const { return standardOutput_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Draw(bool waiting);
+  bool FadeEnded() const;
+  void ActOnSignals(bool waiting);
+  void Suspend(bool waiting);
+  void LayOut();
+  void ReadInput();
+  void TimeOutEscape();
+  bool FeedKeyBuffer();
+
+  FrameRenderer& renderer_;
+  KeyDecoder& decoder_;
+  std::string frame_;
+  bool bell_ = false;
+  Clock::time_point deadline_;   // when the pauses so far are over
+  Clock::time_point lastFrame_;
+  Clock::time_point lastInput_;
+  uint8_t startPalette_[64][3];  // where every fade-in ends
+  uint8_t shownPalette_[64][3];  // the palette of the last frame
+  std::vector<emulated::Key> decoded_;
+  std::deque<emulated::Key> typed_;  // keys that the BIOS buffer had no room for yet
+  std::string standardOutput_;
+};
+
+}  // namespace terminal
