@@ -1,0 +1,93 @@
+// The effects as the user meets them: whole runs of morvisk-replay started from a
+// busy screen with a palette of its own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "busy_screen.h"
+#include "platform/emulated/machine.h"
+#include "support/replay_run.h"
+#include "support/test_host.h"
+
+using namespace effects_test;
+using test_support::Dump;
+using test_support::RunReplay;
+using test_support::ScratchDir;
+
+namespace {
+
+// Eight text fields left empty, then no at all five gates.
+const char kCompleteRun[] = "<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>nnnnn";
+
+class RunEffectsTest : public ::testing::Test {
+ protected:
+  test_support::ReplayResult Run(const std::string& script) {
+    test_support::WriteFile(work_.File("busy.screen"), BusyScreenFile());
+    test_support::ReplayOptions options;
+    options.extraArgs = {"--screen", work_.File("busy.screen")};
+    return RunReplay(script, runDir_, options);
+  }
+  static void ExpectBusyPalette(const Dump& dump) {
+    for (int entry = 0; entry < 64; ++entry)
+      for (int c = 0; c < 3; ++c)
+        ASSERT_EQ(dump.palette[entry][c], BusyPaletteEntry(entry)[c]) << "entry " << entry << " component " << c;
+  }
+  ScratchDir work_, runDir_;
+};
+
+TEST_F(RunEffectsTest, ACompleteRunPutsTheScreenCursorAndPaletteBack) {
+  const test_support::ReplayResult result = Run(kCompleteRun);
+  ASSERT_EQ(result.status, 0) << result.standardError;
+  ASSERT_TRUE(result.dumped);
+  const Dump& dump = result.dump;
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(dump.Char(column, row), BusyChar(column, row)) << "cell " << column << "," << row;
+      ASSERT_EQ(dump.Attr(column, row), BusyAttr(column, row)) << "cell " << column << "," << row;
+    }
+  EXPECT_EQ(dump.cursorColumn, kCursorColumn);
+  EXPECT_EQ(dump.cursorRow, kCursorRow);
+  ExpectBusyPalette(dump);
+  // Four fades of 64 levels at 1 ms, two wipes of 26 steps and a restore of 25 at 40 ms.
+  EXPECT_EQ(dump.milliseconds, 4 * 64 + 2 * 26 * 40 + 25 * 40);
+  EXPECT_EQ(dump.milliseconds, 3336);
+}
+
+TEST_F(RunEffectsTest, TheFirstFieldIsAskedAfterTheWipeAndOneFadeOutAndIn) {
+  const test_support::ReplayResult result = Run("");
+  ASSERT_EQ(result.status, 124) << result.standardError;
+  EXPECT_EQ(result.dump.end, "waiting");
+  EXPECT_EQ(result.dump.milliseconds, 26 * 40 + 2 * 64);
+  EXPECT_EQ(result.dump.milliseconds, 1168);
+  ExpectBusyPalette(result.dump);  // the fields are asked at full brightness
+}
+
+TEST_F(RunEffectsTest, EscapeLeavesThePaletteFullAndTheScreenClearedNotRestored) {
+  const test_support::ReplayResult result = Run("<Esc>");
+  ASSERT_EQ(result.status, 1) << result.standardError;
+  ExpectBusyPalette(result.dump);
+  const uint8_t blank = result.dump.Attr(1, 1);
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(result.dump.Char(column, row), ' ') << "cell " << column << "," << row;
+      ASSERT_EQ(result.dump.Attr(column, row), blank) << "cell " << column << "," << row;
+    }
+  EXPECT_EQ(result.dump.milliseconds, 1168);
+}
+
+// The bell is not in the dump, so this run is in-process.
+TEST_F(RunEffectsTest, ACompleteRunSoundsNoBell) {
+  emulated::ResetMachine();
+  LoadBusyScreen();
+  test_support::TestHost host;
+  host.Type(std::string(8, '\r') + "nnnnn");
+  const int dirFd = open(runDir_.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(dirFd, 0);
+  EXPECT_EQ(emulated::RunProgramOnEmulatedPC(host, dirFd), 0);
+  close(dirFd);
+  EXPECT_EQ(emulated::PC.bells, 0u);
+  EXPECT_EQ(emulated::PC.cells[0][7].character, 7);
+  EXPECT_EQ(host.milliseconds, 3336u);
+}
+
+}  // namespace
