@@ -1,0 +1,41 @@
+#include "dos_test_io.h"
+
+#include "platform/platform.h"
+
+void WriteDumpFile(const char* name, const uint8_t* bytes, uint16_t length) {
+  uint8_t nameLength = 0;
+  while (name[nameLength] != 0) ++nameLength;
+  CreateTextFile(reinterpret_cast<const uint8_t*>(name), nameLength);
+  CheckIO();
+  for (uint16_t done = 0; done < length;) {
+    const uint8_t part = length - done > 255 ? 255 : static_cast<uint8_t>(length - done);
+    WriteTextFile(bytes + done, part);
+    CheckIO();
+    done = static_cast<uint16_t>(done + part);
+  }
+  CloseTextFile();
+  CheckIO();
+}
+
+void ReadScreen(uint8_t* into) {
+  const uint8_t column = CursorColumn(), row = CursorRow();
+  for (uint8_t r = 1; r <= 25; ++r)
+    for (uint8_t c = 1; c <= 80; ++c) {
+      MoveCursor(c, r);
+      const uint16_t cell = BiosReadCell();
+      *into++ = static_cast<uint8_t>(cell & 0xFF);
+      *into++ = static_cast<uint8_t>(cell >> 8);
+    }
+  into[0] = column;
+  into[1] = row;
+  MoveCursor(column, row);
+}
+
+const uint8_t* CommandTail(uint8_t* length) {
+  // The program segment prefix: the tail's length at 80h, its text from 81h.
+  uint8_t n = *reinterpret_cast<const volatile uint8_t*>(0x80);
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(0x81);
+  while (n > 0 && *text == ' ') ++text, --n;
+  *length = n;
+  return text;
+}

@@ -1,0 +1,67 @@
+// SCRDUMP.COM: "F" fills the screen, the cursor and the palette with a user's
+// screen that is hard to put back; "D NAME" dumps what a run must leave as it
+// found: the cells, the cursor, all 256 DAC entries, the vectors 1Bh and 23h, and
+// this program's code segment (the same as a program of as long a name run next).
+#include "dos_test_io.h"
+#include "platform/dos/internal.h"
+#include "platform/platform.h"
+
+static uint8_t Dump[kScreenDumpSize + 768 + 8 + 2];
+
+static void Fill() {
+  // Every code, the control codes 7, 8, 10 and 13 among them, in attributes
+  // that include blink; the bottom-right cell holds a glyph too.
+  for (uint8_t row = 1; row <= 25; ++row)
+    for (uint8_t column = 1; column <= 80; ++column) {
+      const uint16_t n = static_cast<uint16_t>((row - 1) * 80 + (column - 1));
+      PlaceCell(column, row, static_cast<uint8_t>(n), static_cast<uint8_t>(n * 7 + row));
+    }
+  for (uint8_t entry = 0; entry < 64; ++entry) {
+    PortOut(0x3C8, entry);
+    PortOut(0x3C9, entry);
+    PortOut(0x3C9, static_cast<uint8_t>(63 - entry));
+    PortOut(0x3C9, static_cast<uint8_t>((entry * 5) & 63));
+  }
+  MoveCursor(17, 9);
+}
+
+static void DumpState(const char* name) {
+  uint8_t* at = Dump;
+  ReadScreen(at);
+  at += kScreenDumpSize;
+  for (uint16_t entry = 0; entry < 256; ++entry) {
+    PortOut(0x3C7, static_cast<uint8_t>(entry));
+    for (int c = 0; c < 3; ++c) *at++ = PortIn(0x3C9);
+  }
+  static const uint8_t kVectors[2] = {0x1B, 0x23};
+  for (uint8_t vector : kVectors) {
+    Registers r = {};
+    r.ax = static_cast<uint16_t>(0x3500 | vector);
+    Int21(&r);
+    *at++ = static_cast<uint8_t>(r.bx & 0xFF);
+    *at++ = static_cast<uint8_t>(r.bx >> 8);
+    *at++ = static_cast<uint8_t>(r.es & 0xFF);
+    *at++ = static_cast<uint8_t>(r.es >> 8);
+  }
+  const uint16_t segment = dos::CodeSegment();
+  *at++ = static_cast<uint8_t>(segment & 0xFF);
+  *at++ = static_cast<uint8_t>(segment >> 8);
+  WriteDumpFile(name, Dump, static_cast<uint16_t>(at - Dump));
+}
+
+extern "C" [[noreturn]] void DosMain() {
+  uint8_t length;
+  const uint8_t* tail = CommandTail(&length);
+  if (length >= 1 && tail[0] == 'F') {
+    Fill();
+  } else if (length >= 3 && tail[0] == 'D') {
+    static char name[64];
+    uint8_t n = 0;
+    for (uint8_t i = 2; i < length && n < 63 && tail[i] != ' ' && tail[i] != 13; ++i) name[n++] = static_cast<char>(tail[i]);
+    name[n] = 0;
+    DumpState(name);
+  } else {
+    ExitProgram(2);
+  }
+  ExitProgram(0);
+}
