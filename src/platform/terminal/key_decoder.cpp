@@ -111,6 +111,7 @@ void KeyDecoder::Drop() {
   sequence_.clear();
   kind_ = Kind::kNone;
   overlong_ = false;
+  stringEscape_ = false;
   mouseBytes_ = 0;
 }
 
@@ -131,6 +132,21 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
   if (kind_ == Kind::kMouse) {
     // An X10 mouse report: three raw bytes after "ESC [ M", whatever they are.
     if (--mouseBytes_ == 0) Drop();
+    return;
+  }
+  if (kind_ == Kind::kString) {
+    // A terminal's reply (OSC, DCS, APC, PM, SOS): everything up to BEL or
+    // ESC \ is swallowed. An Escape followed by anything else begins afresh.
+    if (stringEscape_) {
+      Drop();
+      if (byte == '\\') return;
+      sequence_ = "\x1b";
+      kind_ = Kind::kEscape;
+      Byte(byte, keys);
+      return;
+    }
+    if (byte == kEscape) stringEscape_ = true;
+    if (byte == 7) Drop();
     return;
   }
   if (byte == kEscape) {
@@ -165,6 +181,8 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
         kind_ = Kind::kCsi;
       } else if (byte == 'O') {
         kind_ = Kind::kSs3;
+      } else if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+        kind_ = Kind::kString;
       } else {
         Finish(keys);
       }

@@ -17,6 +17,8 @@
 //   ESC [ Z                Shift-Tab
 //   ESC letter or digit    Alt and that key
 //   ESC [ 200 ~ ... ESC [ 201 ~   a bracketed paste
+//   ESC ] P _ ^ X ... BEL or ESC \  a terminal's reply string, swallowed (the
+//                          timeout ends one that never ends, such as Alt-])
 // plus any sequence added with AddKeySequence (the terminfo entry's keys), which is
 // tried first. Every other escape sequence is swallowed whole. Modifier numbers are
 // xterm's: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt).
@@ -54,7 +56,7 @@ class KeyDecoder {
   bool Pasting() const { return pasting_; }
 
  private:
-  enum class Kind { kNone, kEscape, kCsi, kSs3, kLinuxFunction, kMouse };
+  enum class Kind { kNone, kEscape, kCsi, kSs3, kLinuxFunction, kMouse, kString };
   void Byte(uint8_t byte, std::vector<emulated::Key>& keys);
   void PlainByte(uint8_t byte, std::vector<emulated::Key>& keys);
   void Finish(std::vector<emulated::Key>& keys);
@@ -70,6 +72,7 @@ class KeyDecoder {
   std::string sequence_;  // the escape sequence so far, Escape included
   Kind kind_ = Kind::kNone;
   bool overlong_ = false;  // longer than any key: swallowed up to its final byte
+  bool stringEscape_ = false;  // an Escape inside a string: ESC \ ends it
   int mouseBytes_ = 0;     // X10 mouse report bytes still to swallow
   char32_t utf8Value_ = 0;
   int utf8Needed_ = 0;

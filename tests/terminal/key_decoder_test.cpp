@@ -1,0 +1,120 @@
+// The key decoder against the bytes that real terminals send.
+#include "platform/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using emulated::Key;
+
+struct Case {
+  const char* name;
+  std::vector<std::string> reads;  // each read() as the terminal delivered it
+  bool timeout;                    // nothing more comes after the last read
+  std::vector<Key> keys;
+};
+
+Key Ext(uint8_t scanCode) { return Key{0, scanCode}; }
+Key Chr(uint8_t character, uint8_t scanCode = 0) { return Key{character, scanCode}; }
+
+const Case kCases[] = {
+    // Plain keys, as every terminal sends them.
+    {"letters", {"aZ 9"}, false, {Chr('a'), Chr('Z'), Chr(' '), Chr('9')}},
+    {"enter_tab", {"\r\t"}, false, {Chr(13, 28), Chr(9, 15)}},
+    {"backspace_del_and_ctrl_h", {"\x7f\x08"}, false, {Chr(8, 14), Chr(8, 14)}},
+    {"utf8_to_cp437", {"\xc3\xa9\xc3\x9c\xe2\x96\x91"}, false, {Chr(130), Chr(154), Chr(176)}},
+    {"utf8_without_cp437_code_is_ignored", {"a\xe2\x82\xac" "b\xf0\x9f\x98\x80" "c"}, false,
+     {Chr('a'), Chr('b'), Chr('c')}},
+    {"utf8_split_over_reads", {"\xe2", "\x96", "\x91"}, false, {Chr(176)}},
+    {"broken_utf8_is_dropped", {"\xc3x\x80y"}, false, {Chr('x'), Chr('y')}},
+    // xterm: CSI and SS3 forms, modifiers.
+    {"xterm_cursor", {"\x1b[A\x1b[B\x1b[D\x1b[C"}, false, {Ext(72), Ext(80), Ext(75), Ext(77)}},
+    {"xterm_application_cursor", {"\x1bOA\x1bOD"}, false, {Ext(72), Ext(75)}},
+    {"xterm_home_end", {"\x1b[H\x1b[F"}, false, {Ext(71), Ext(79)}},
+    {"xterm_editing", {"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"}, false, {Ext(82), Ext(83), Ext(73), Ext(81)}},
+    {"xterm_f1_f4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, false, {Ext(59), Ext(60), Ext(61), Ext(62)}},
+    {"xterm_f5_f12", {"\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~"}, false,
+     {Ext(63), Ext(64), Ext(68), Ext(133), Ext(134)}},
+    {"xterm_modifiers", {"\x1b[1;5A\x1b[1;2C\x1b[1;3D\x1b[3;5~\x1b[1;2P\x1b[15;5~"}, false,
+     {Ext(141), Ext(77), Ext(155), Ext(147), Ext(84), Ext(98)}},
+    {"shift_tab", {"\x1b[Z"}, false, {Ext(15)}},
+    // VTE (GNOME Terminal and friends): SS3 Home and End, keypad Enter.
+    {"vte_home_end", {"\x1bOH\x1bOF"}, false, {Ext(71), Ext(79)}},
+    {"vte_keypad_enter", {"\x1bOM"}, false, {Chr(13, 28)}},
+    // The Linux console.
+    {"linux_f1_f5", {"\x1b[[A\x1b[[B\x1b[[E"}, false, {Ext(59), Ext(60), Ext(63)}},
+    {"linux_home_end", {"\x1b[1~\x1b[4~"}, false, {Ext(71), Ext(79)}},
+    // tmux (TERM=screen or tmux): the same forms, and SS3 with a modifier.
+    {"tmux_ss3_modifier", {"\x1bO5A"}, false, {Ext(141)}},
+    // rxvt.
+    {"rxvt_home_end", {"\x1b[7~\x1b[8~"}, false, {Ext(71), Ext(79)}},
+    {"rxvt_shift_ctrl_keys", {"\x1b[a\x1bOb\x1b[2$\x1b[3^\x1b[11~"}, false,
+     {Ext(72), Ext(145), Ext(82), Ext(147), Ext(59)}},
+    // Split reads of one sequence.
+    {"split_csi", {"\x1b", "[", "1;", "5", "A"}, false, {Ext(141)}},
+    {"split_ss3", {"\x1bO", "P"}, false, {Ext(59)}},
+    {"split_after_escape_is_no_lone_escape", {"\x1b", "[B"}, false, {Ext(80)}},
+    // A lone Escape, and Escapes that something follows.
+    {"lone_escape", {"\x1b"}, true, {Chr(27, 1)}},
+    {"escape_escape", {"\x1b\x1b"}, true, {Chr(27, 1), Chr(27, 1)}},
+    {"escape_then_key_sequence", {"\x1b\x1b[A"}, false, {Chr(27, 1), Ext(72)}},
+    {"unfinished_sequence_times_out_to_nothing", {"\x1b[1;"}, true, {}},
+    {"alt_letter", {"\x1bx"}, false, {Ext(45)}},
+    // Garbage: swallowed whole, never leaked as keys.
+    {"unknown_csi", {"\x1b[999~a\x1b[5X\x1b[?1;2cb"}, false, {Chr('a'), Chr('b')}},
+    {"mouse_reports", {"\x1b[<0;10;5M\x1b[M !!x"}, false, {Chr('x')}},
+    {"focus_events", {"\x1b[I\x1b[Oq"}, false, {Chr('q')}},
+    {"osc_reply", {"\x1b]11;rgb:0000/0000/0000\x1b\\z"}, false, {Chr('z')}},
+    {"osc_reply_bel", {"\x1b]0;x\x07z"}, false, {Chr('z')}},
+    {"unended_string_times_out", {"\x1b]"}, true, {}},
+    {"overlong_sequence", {"\x1b[" + std::string(200, '1') + "~k"}, false, {Chr('k')}},
+    // Bracketed paste: characters typed, control characters dropped.
+    {"paste", {"\x1b[200~ab\x1b\r\ncd\t\x7f\x1b[A\x1b[201~e"}, false,
+     {Chr('a'), Chr('b'), Chr('c'), Chr('d'), Chr('e')}},
+    {"paste_split", {"\x1b[20", "0~h\xc3", "\xa9\x1b", "[201~\r"}, false, {Chr('h'), Chr(130), Chr(13, 28)}},
+    {"paste_escape_at_end_is_no_key", {"\x1b[200~x\x1b"}, true, {Chr('x')}},
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class KeyDecoderTest : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderTest, GivesThePcKeys) {
+  const Case& c = GetParam();
+  terminal::KeyDecoder decoder;
+  std::vector<Key> keys;
+  for (const std::string& read : c.reads)
+    decoder.Feed(reinterpret_cast<const uint8_t*>(read.data()), read.size(), keys);
+  if (c.timeout) {
+    EXPECT_TRUE(decoder.Pending());
+    decoder.Timeout(keys);
+  }
+  EXPECT_FALSE(decoder.Pending());
+  ASSERT_EQ(keys.size(), c.keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].character, c.keys[i].character) << "key " << i;
+    EXPECT_EQ(keys[i].scanCode, c.keys[i].scanCode) << "key " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoderTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The terminfo entry's keys come first, so a terminal whose F1 is an otherwise
+// unknown sequence still gives F1.
+TEST(KeyDecoderTerminfo, AddedSequencesWin) {
+  terminal::KeyDecoder decoder;
+  decoder.AddKeySequence("\x1b[[Z", 59);
+  decoder.AddKeySequence("\x1b[A", 80);
+  std::vector<Key> keys;
+  const std::string bytes = "\x1b[[Z\x1b[A";
+  decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), keys);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].scanCode, 59);
+  EXPECT_EQ(keys[1].scanCode, 80);
+}
+
+}  // namespace
