@@ -1,0 +1,125 @@
+// The terminal's key decoder on any byte stream, split at any points.
+//
+// Input: the first byte seeds where the stream is split; the rest is the stream.
+// What must hold: the same keys come out however the stream is split (whole, byte
+// by byte, in the seeded pieces); never more keys than bytes; every key is whole
+// (an extended key has a scan code, a character key carries the scan code its
+// character has, a character above 127 comes from a UTF-8 character of the
+// stream, a plain one from its own byte); and after the timeout nothing is
+// pending, and once a paste is closed the decoder reads keys as a fresh one does.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/run_folder.h"
+#include "platform/terminal/key_decoder.h"
+
+using fuzz_support::Finding;
+
+namespace {
+
+using Keys = std::vector<emulated::Key>;
+
+// Sequences a terminfo entry adds, among them ones that clash with the built-in
+// forms and one that is a prefix of another.
+void AddTerminfoKeys(terminal::KeyDecoder& decoder) {
+  decoder.AddKeySequence("\x1bOP", 59);
+  decoder.AddKeySequence("\x1b[[A", 59);
+  decoder.AddKeySequence("\x1b[2~", 82);
+  decoder.AddKeySequence("\x1b[1~", 71);
+  decoder.AddKeySequence("\x1b[4~", 79);
+  decoder.AddKeySequence("\x1b[25~", 84);
+}
+
+std::string Show(const Keys& keys) {
+  std::string text;
+  for (const emulated::Key& key : keys) text += std::to_string(key.character) + "/" + std::to_string(key.scanCode) + " ";
+  return text;
+}
+
+bool Same(const Keys& a, const Keys& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i].character != b[i].character || a[i].scanCode != b[i].scanCode) return false;
+  return true;
+}
+
+// Feeds the stream in pieces whose lengths come from the seed, then times out.
+Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, bool* pending) {
+  terminal::KeyDecoder decoder;
+  AddTerminfoKeys(decoder);
+  Keys keys;
+  size_t at = 0;
+  while (at < size) {
+    size_t piece = size - at;
+    if (seed == 0) piece = 1;
+    else if (seed != 1) {
+      seed = seed * 1103515245u + 12345u;
+      piece = 1 + (seed >> 16) % 7;
+      if (piece > size - at) piece = size - at;
+    }
+    decoder.Feed(stream + at, piece, keys);
+    at += piece;
+  }
+  decoder.Timeout(keys);
+  *pending = decoder.Pending();
+  // Back to the ground state: close any paste, then a probe must read as it does
+  // on a fresh decoder.
+  static const uint8_t kClosePaste[] = {27, '[', '2', '0', '1', '~'};
+  static const uint8_t kProbe[] = {'a', 27, '[', 'A', 13, 27};
+  Keys ignored, probe;
+  decoder.Feed(kClosePaste, sizeof kClosePaste, ignored);
+  decoder.Feed(kProbe, sizeof kProbe, probe);
+  decoder.Timeout(probe);
+  const Keys expected = {{'a', 0}, {0, 72}, {13, 28}, {27, 1}};
+  if (!Same(probe, expected)) Finding("after the stream, a probe reads as " + Show(probe));
+  return keys;
+}
+
+void CheckWhole(const Keys& keys, const uint8_t* stream, size_t size) {
+  bool given[256] = {};
+  size_t utf8Leads = 0;
+  for (size_t i = 0; i < size; ++i) {
+    given[stream[i]] = true;
+    if (stream[i] >= 0xC2 && stream[i] <= 0xF4) ++utf8Leads;
+  }
+  if (keys.size() > size) Finding(std::to_string(keys.size()) + " keys from " + std::to_string(size) + " bytes");
+  // A character with scan code 0 is its own byte or a UTF-8 character of the
+  // stream (code page 437 has glyphs for 1-31 too: U+2191 is 24).
+  size_t fromUtf8 = 0;
+  for (const emulated::Key& key : keys) {
+    const uint8_t c = key.character, s = key.scanCode;
+    bool whole;
+    if (c == 0) whole = s != 0;
+    else if (s == 0) {
+      const bool ownByte = c < 0x80 && c != 8 && c != 9 && c != 13 && c != 27 && given[c];
+      if (!ownByte) ++fromUtf8;
+      whole = true;
+    } else if (c == 8 && s == 14) whole = given[8] || given[127];
+    else if (c == 13 && s == 28) whole = given[13] || given[uint8_t{'M'}];  // ESC O M: the keypad's Enter
+    else if (c == 9 && s == 15) whole = given[9];
+    else if (c == 27 && s == 1) whole = given[27];
+    else whole = false;
+    if (!whole) Finding("key " + Show({key}) + " is no key that the stream holds");
+  }
+  if (fromUtf8 > utf8Leads) Finding("more characters than the stream's UTF-8 characters could give");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > 4096) return 0;
+  const uint32_t seed = data[0] + 2u;  // 0 and 1 are the byte-by-byte and whole feeds
+  const uint8_t* stream = data + 1;
+  const size_t length = size - 1;
+
+  bool pending = false;
+  const Keys whole = Decode(stream, length, 1, &pending);
+  if (pending) Finding("still pending after the timeout");
+  CheckWhole(whole, stream, length);
+  const Keys bytes = Decode(stream, length, 0, &pending);
+  if (!Same(whole, bytes)) Finding("byte by byte: " + Show(bytes) + "\nwhole: " + Show(whole));
+  const Keys pieces = Decode(stream, length, seed, &pending);
+  if (!Same(whole, pieces)) Finding("in pieces: " + Show(pieces) + "\nwhole: " + Show(whole));
+  return 0;
+}
