@@ -73,6 +73,10 @@ TEST_F(PaletteTest, SavePaletteReadsTheFirst64Entries) {
     EXPECT_EQ(SavedPalette[entry][1], start_[entry][1]);
     EXPECT_EQ(SavedPalette[entry][2], start_[entry][2]);
   }
+  // The read index has stepped past entry 63 and no further: entry 64 was never
+  // read, so nothing was stored past the end of SavedPalette.
+  EXPECT_EQ(PC.dac.readIndex, 64);
+  EXPECT_EQ(PC.dac.readComponent, 0);
 }
 
 TEST_F(PaletteTest, SetBrightnessRoundsDown) {
@@ -107,6 +111,7 @@ TEST_F(PaletteTest, FullBrightnessIsTheSavedPaletteAndZeroIsBlack) {
   SetBrightness(0);
   EXPECT_TRUE(AllBlack());
   SetBrightness(63);
+  EXPECT_EQ(PC.dac.writeIndex, 64);  // the last entry written was 63
   for (int entry = 0; entry < 64; ++entry) EXPECT_EQ(ReadPort(entry), Start(entry)) << "entry " << entry;
 }
 
@@ -169,6 +174,32 @@ TEST_F(PaletteTest, EveryEntryIsAddressedOnItsOwn) {
   PortOut(0x3C9, 9);
   SetBrightness(63);
   for (int entry = 0; entry < 64; ++entry) EXPECT_EQ(ReadPort(entry), Start(entry)) << "entry " << entry;
+}
+
+// The DAC itself, as a VGA behaves: red, green, blue, then the next entry; an
+// index write starts the cycle again, and a colour counts only once complete.
+TEST_F(PaletteTest, TheDacStepsThroughComponentsAndEntries) {
+  PortOut(0x3C8, 10);
+  for (uint8_t value : {1, 2, 3, 4, 5, 6}) PortOut(0x3C9, value);
+  EXPECT_EQ(ReadPort(10), (Rgb{1, 2, 3}));
+  EXPECT_EQ(ReadPort(11), (Rgb{4, 5, 6}));
+  PortOut(0x3C7, 10);
+  Rgb twoEntries[2];
+  for (Rgb& rgb : twoEntries)
+    for (uint8_t& c : rgb) c = PortIn(0x3C9);
+  EXPECT_EQ(twoEntries[1], (Rgb{4, 5, 6}));
+
+  PortOut(0x3C8, 20);
+  PortOut(0x3C9, 33);  // red only: entry 20 keeps its colour
+  PortOut(0x3C8, 30);
+  for (uint8_t value : {7, 8, 9}) PortOut(0x3C9, value);
+  EXPECT_EQ(ReadPort(20), Start(20));
+  EXPECT_EQ(ReadPort(30), (Rgb{7, 8, 9}));
+
+  PortOut(0x3C7, 30);
+  PortIn(0x3C9);
+  PortOut(0x3C7, 11);  // mid-entry: the read starts again at red
+  EXPECT_EQ(PortIn(0x3C9), 4);
 }
 
 TEST_F(PaletteTest, WrittenComponentsKeepTheirLow6Bits) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "busy_screen.h"
 #include "platform/emulated/machine.h"
 #include "support/replay_run.h"
@@ -75,10 +77,14 @@ TEST_F(RunEffectsTest, EscapeLeavesThePaletteFullAndTheScreenClearedNotRestored)
   EXPECT_EQ(result.dump.milliseconds, 1168);
 }
 
-// The bell is not in the dump, so this run is in-process.
-TEST_F(RunEffectsTest, ACompleteRunSoundsNoBell) {
+// The bell and DAC entries 64 to 255 are not in the dump, so this run is in-process.
+TEST_F(RunEffectsTest, ACompleteRunSoundsNoBellAndTouchesNoEntryAbove63) {
   emulated::ResetMachine();
   LoadBusyScreen();
+  for (int entry = 64; entry < 256; ++entry)
+    for (int c = 0; c < 3; ++c) emulated::PC.dac.entries[entry][c] = static_cast<uint8_t>((entry + c * 7) & 63);
+  uint8_t start[256][3];
+  std::memcpy(start, emulated::PC.dac.entries, sizeof start);
   test_support::TestHost host;
   host.Type(std::string(8, '\r') + "nnnnn");
   const int dirFd = open(runDir_.path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -88,6 +94,7 @@ TEST_F(RunEffectsTest, ACompleteRunSoundsNoBell) {
   EXPECT_EQ(emulated::PC.bells, 0u);
   EXPECT_EQ(emulated::PC.cells[0][7].character, 7);
   EXPECT_EQ(host.milliseconds, 3336u);
+  EXPECT_EQ(0, std::memcmp(start, emulated::PC.dac.entries, sizeof start));
 }
 
 }  // namespace

@@ -146,6 +146,11 @@ TEST_F(SnapshotTest, BreakDuringTheRestoreIsTakenAtTheNextCellWritten) {
   EXPECT_EQ(ExitStatusOf(RestoreScreen), 255);
   EXPECT_EQ(host_.pauses, 1);
   EXPECT_TRUE(RowIsBusy(25));
+  // Taken before row 24's first cell: only the break's own caret and C are there.
+  EXPECT_EQ(Cell(1, 24).character, '^');
+  EXPECT_EQ(Cell(2, 24).character, 'C');
+  for (int column = 3; column <= 80; ++column) ASSERT_EQ(Cell(column, 24).character, ' ') << "column " << column;
+  for (int row = 1; row <= 23; ++row) EXPECT_TRUE(RowIsBlank(row, 0x1E)) << "row " << row;
 }
 
 TEST_F(SnapshotTest, SnapshotAndFadesLeaveAPendingBreakForLater) {
