@@ -29,59 +29,61 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(HERE)
 
 # ---------------------------------------------------------------- the logo ---
-# The group's name in block letters on a grid of half-rows: each text row of the
-# screen is two pixel rows (upper and lower half of a cell). Eight pixel rows make
-# the letters, text rows 2 to 5, from column 11; a shadow one column left and one
-# row down adds row 6 and column 10. The last pixel row is a rule under the word.
+# The group's name in block letters on a grid of half cells: each text row is two
+# pixel rows, the upper and lower half of a cell. Eight pixel rows make the
+# letters, text rows 2 to 5 from column 11. Every letter stands out of the screen
+# by a grey extrusion half a row down and one column left, and the word stands on
+# a grey floor, which together fill column 10 of rows 3 to 5 and row 6 from
+# column 10 to 70.
 LOGO_COLUMN = 11
 LOGO_ROW = 2
 LOGO_WIDTH = 61
+FLOOR_ROW = 6  # its upper half
+FLOOR_COLUMNS = range(10, 71)
 
-# Each letter: (left column offset, rows of "x" pixels, eight of them).
+# Each letter: (left column offset, eight rows of "x" pixels).
 LETTERS = [
-    (0, [  # V
-        "xxxxx.....xxxxx",
-        "xxxxx.....xxxxx",
-        "xxxxx.....xxxxx",
-        "xxxxx.....xxxxx",
-        "xxxxxx...xxxxxx",
-        "..xxxxx.xxxxx..",
-        "....xxxxxxx....",
-        "......xxx......",
+    (0, [  # V; its upper left corner is cut, so no extrusion falls left of row 2
+        ".xxx......xxxx",
+        "xxxx......xxxx",
+        "xxxx......xxxx",
+        ".xxxx....xxxx.",
+        ".xxxx....xxxx.",
+        "..xxxx..xxxx..",
+        "...xxxxxxxx...",
+        ".....xxxx.....",
     ]),
     (17, [  # E
-        "xxxxxxxxxxxxx",
-        "xxxxxxxxxxxxx",
-        "xxxxx........",
-        "xxxxxxxxxx...",
-        "xxxxxxxxxx...",
-        "xxxxx........",
-        "xxxxxxxxxxxxx",
-        "xxxxxxxxxxxxx",
+        "xxxxxxxxxxxx",
+        "xxxxxxxxxxxx",
+        "xxxx........",
+        "xxxxxxxxxx..",
+        "xxxxxxxxxx..",
+        "xxxx........",
+        "xxxxxxxxxxxx",
+        "xxxxxxxxxxxx",
     ]),
     (32, [  # S
-        ".xxxxxxxxxxxx",
+        ".xxxxxxxxxxx.",
         "xxxxxxxxxxxxx",
-        "xxxxx........",
+        "xxxx.........",
         "xxxxxxxxxxxx.",
         ".xxxxxxxxxxxx",
-        "........xxxxx",
+        ".........xxxx",
         "xxxxxxxxxxxxx",
-        "xxxxxxxxxxxx.",
+        ".xxxxxxxxxxx.",
     ]),
-    (47, [  # K
-        "xxxxx....xxxxx",
-        "xxxxx...xxxxxx",
-        "xxxxx..xxxxxxx",
-        "xxxxxxxxxxxx..",
-        "xxxxxxxxxxxx..",
-        "xxxxx..xxxxxxx",
-        "xxxxx...xxxxxx",
-        "xxxxx....xxxxx",
+    (48, [  # K
+        "xxxx.....xxxx",
+        "xxxx....xxxx.",
+        "xxxx...xxxx..",
+        "xxxxxxxxxx...",
+        "xxxxxxxxxx...",
+        "xxxx...xxxx..",
+        "xxxx....xxxx.",
+        "xxxx.....xxxx",
     ]),
 ]
-# The rule under the word, on the last pixel row.
-RULE = True
 
 # Attributes: background in bits 4-6, foreground in bits 0-3.
 WHITE_ON_BLACK = 0x0F
@@ -92,22 +94,24 @@ RED_ON_GREY = 0x7C
 RED_ON_BLACK = 0x0C
 BLACK_ON_GREY = 0x70
 
-LIGHT, MEDIUM, DARK, FULL, LOWER, UPPER = 0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF
+BLANK, LIGHT, MEDIUM, DARK, FULL, LOWER, UPPER = 0x20, 0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF
 
-# How a whole cell of letter is shaded, by text row: white over grey at the top,
-# red over grey at the bottom, a band of plain grey between.
+# A cell whose two halves are both letter is shaded, by text row: white over grey
+# at the top, fading through the middle into red over grey at the bottom.
 FACE = {
     2: (DARK, WHITE_ON_GREY),
-    3: (LIGHT, WHITE_ON_GREY),
-    4: (LIGHT, RED_ON_GREY),
+    3: (MEDIUM, WHITE_ON_GREY),
+    4: (MEDIUM, RED_ON_GREY),
     5: (DARK, RED_ON_GREY),
 }
-# The last cell of each stroke is solid grey, a bevel on its right side.
-BEVEL = {2: (FULL, GREY_ON_BLACK), 3: (FULL, GREY_ON_BLACK), 4: (ord(" "), GREY_ON_GREY), 5: (ord(" "), GREY_ON_GREY)}
-# Half cells, where a stroke begins or ends inside a row.
-UPPER_EDGE = {2: (UPPER, WHITE_ON_BLACK), 3: (LOWER, BLACK_ON_GREY), 4: (LOWER, BLACK_ON_GREY), 5: (UPPER, RED_ON_BLACK)}
-LOWER_EDGE = {2: (LOWER, WHITE_ON_BLACK), 3: (LOWER, GREY_ON_BLACK), 4: (LOWER, GREY_ON_BLACK), 5: (LOWER, RED_ON_BLACK)}
-SHADOW = (LIGHT, GREY_ON_BLACK)
+# Half a cell of letter is solid, in the row's colour: white above, red below.
+HALF = {2: 15, 3: 15, 4: 12, 5: 12, 6: 12}
+# The extrusion and the floor are plain grey. Each grey cell has two encodings
+# that look the same; the one on the background already in force costs fewer
+# bytes.
+GREY_FULL = [(FULL, GREY_ON_BLACK), (BLANK, GREY_ON_GREY)]
+GREY_UPPER = [(UPPER, GREY_ON_BLACK), (LOWER, BLACK_ON_GREY)]
+GREY_LOWER = [(LOWER, GREY_ON_BLACK), (UPPER, BLACK_ON_GREY)]
 
 
 def logo_pixels():
@@ -117,37 +121,42 @@ def logo_pixels():
             for x, mark in enumerate(line):
                 if mark == "x":
                     pixels[y][left + x] = True
-    if RULE:
-        pixels[7] = [True] * LOGO_WIDTH
     return pixels
 
 
 def logo_cells():
-    """(row, column) -> (character, attribute) for every drawn cell of the logo."""
+    """(row, column) -> the encodings, best first, of every drawn cell of the logo."""
     pixels = logo_pixels()
+
+    def letter(y, x):
+        return 0 <= y < 8 and 0 <= x < LOGO_WIDTH and pixels[y][x]
+
+    def half(row, column, lower):
+        """What one half cell shows: "L" letter, "G" grey, "." nothing."""
+        y, x = 2 * (row - LOGO_ROW) + lower, column - LOGO_COLUMN
+        if letter(y, x):
+            return "L"
+        if letter(y - 1, x + 1) or (row == FLOOR_ROW and not lower and column in FLOOR_COLUMNS):
+            return "G"
+        return "."
+
     cells = {}
-
-    def lit(row, column):
-        x = column - LOGO_COLUMN
-        y = 2 * (row - LOGO_ROW)
-        if not (0 <= x < LOGO_WIDTH and 0 <= y < 8):
-            return (False, False)
-        return (pixels[y][x], pixels[y + 1][x])
-
-    for row in range(LOGO_ROW, LOGO_ROW + 4):
-        for column in range(LOGO_COLUMN, LOGO_COLUMN + LOGO_WIDTH):
-            upper, lower = lit(row, column)
-            if upper and lower:
-                right = lit(row, column + 1)
-                cells[(row, column)] = FACE[row] if right == (True, True) else BEVEL[row]
-            elif upper:
-                cells[(row, column)] = UPPER_EDGE[row]
-            elif lower:
-                cells[(row, column)] = LOWER_EDGE[row]
-    for row in range(LOGO_ROW + 1, LOGO_ROW + 5):
-        for column in range(LOGO_COLUMN - 1, LOGO_COLUMN + LOGO_WIDTH - 1):
-            if (row, column) not in cells and any(lit(row - 1, column + 1)):
-                cells[(row, column)] = SHADOW
+    for row in range(LOGO_ROW, FLOOR_ROW + 1):
+        for column in range(LOGO_COLUMN - 1, LOGO_COLUMN + LOGO_WIDTH):
+            upper, lower = half(row, column, 0), half(row, column, 1)
+            colour = HALF[row]
+            if upper == lower == "L":
+                cells[(row, column)] = [FACE[row]]
+            elif upper == "L":
+                cells[(row, column)] = [(UPPER, colour | (0x70 if lower == "G" else 0))]
+            elif lower == "L":
+                cells[(row, column)] = [(LOWER, colour | (0x70 if upper == "G" else 0))]
+            elif upper == lower == "G":
+                cells[(row, column)] = GREY_FULL
+            elif upper == "G":
+                cells[(row, column)] = GREY_UPPER
+            elif lower == "G":
+                cells[(row, column)] = GREY_LOWER
     return cells
 
 
@@ -305,6 +314,7 @@ def split_colour_lists(params):
 
 
 def draw_logo_and_title(stream):
+    """Returns the index of the first token after the logo."""
     stream.clear()
     cells = logo_cells()
     for row in range(LOGO_ROW, LOGO_ROW + 5):
@@ -313,17 +323,20 @@ def draw_logo_and_title(stream):
         for column in range(columns[0], columns[-1] + 1):
             if (row, column) in cells:
                 stream.skip(column - stream.column)
-                character, attribute = cells[(row, column)]
+                choices = cells[(row, column)]
+                character, attribute = next((c for c in choices if c[1] >> 4 == stream.background), choices[0])
                 stream.colours(attribute)
                 stream.character(character)
+    logo_end = len(stream.tokens)
     stream.go_to(TITLE_COLUMN, 7)
     stream.reset()
     stream.text(TITLE)
+    return logo_end
 
 
 def form_stream():
     stream = Stream()
-    draw_logo_and_title(stream)
+    title_start = draw_logo_and_title(stream)
     logo_end = len(stream.tokens)
     for row, column, label, dots in FORM_ITEMS:
         # Rows that follow one ending in column 80 begin by wrapping, unpositioned.
@@ -336,7 +349,7 @@ def form_stream():
         if dots is not None:
             stream.text("[" + "." * dots + "]")
     stream.reset()
-    return stream.tokens, logo_end
+    return stream.tokens, title_start, logo_end
 
 
 def closing_stream():
@@ -402,19 +415,15 @@ def cut_into(tokens, start, end, count, first_chunk, last_chunk):
 
 
 def form_chunks():
-    tokens, logo_end = form_stream()
+    tokens, title_start, logo_end = form_stream()
     # Chunks 1 to 10 hold the logo; chunk 11 ends it, holds the title and begins
     # the form; chunks 12 to 21 hold the rest of the form.
-    for budget in range(16, 256):
-        logo = cut(tokens, 0, logo_end, budget, True, False)
-        if logo is None or len(logo) != 11:
-            continue
-        begin = logo[10][0]
-        rest = cut_into(tokens, begin, len(tokens), 11, False, True)
-        if rest[0][1] > logo_end and max(chunk_cost(tokens, a, b, a == 0, b == len(tokens))
-                                         for a, b in rest) <= budget + 12:
-            return tokens, logo[:10] + rest
-    raise SystemExit("cannot cut the form screen")
+    logo = cut_into(tokens, 0, title_start, 11, True, False)
+    begin = logo[10][0]
+    # Chunk 11 runs on past the title into the form's first item.
+    stop = next(i for i in range(logo_end + 2, len(tokens)) if may_cut_before(tokens, i))
+    assert chunk_cost(tokens, begin, stop, False, False) <= 255
+    return tokens, logo[:10] + [(begin, stop)] + cut_into(tokens, stop, len(tokens), 10, False, True)
 
 
 def closing_chunks():

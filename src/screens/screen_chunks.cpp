@@ -6,122 +6,118 @@
 #include "screens/phone_numbers.h"
 
 constinit const LongText ScreenChunks[kScreenChunkCount] = {
-    // 1: form screen, row 2 (91 bytes)
-    ChunkText("\x1B[40m\x1B[2J\x1B[2;1H\x1B[10C\x1B[1;47m\xB2\xB2\xB2\xB2\x1B[0m\xDB\x1B[5C\x1B[1;47m"
-              "\xB2\xB2\xB2\xB2\x1B[0m\xDB\x1B[2C\x1B[1;47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2"
-              "\xB2\x1B[0m\xDB\x1B[2C\x1B[s"),
-    // 2: form screen, rows 2-3 (86 bytes)
-    ChunkText("\x1B[u\x1B[1m\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[0m\xDB\x1B[2C"
-              "\x1B[1;47m\xB2\xB2\xB2\xB2\x1B[0m\xDB\x1B[3C\x1B[1m\xDC\x1B[47m\xB2\xB2\xB2\xB2\x1B[0m"
-              "\xDB\x1B[3;1H\x1B[9C\xB0\x1B[s"),
-    // 3: form screen, row 3 (92 bytes)
-    ChunkText("\x1B[u\x1B[1;47m\xB0\xB0\xB0\xB0\x1B[0m\xDB\x1B[4C\xB0\x1B[1;47m\xB0\xB0\xB0\xB0\x1B[0m"
-              "\xDB\x1B[1C\xB0\x1B[1;47m\xB0\xB0\xB0\xB0\x1B[0m\xDB\xDC\xDC\xDC\xDC\xDC\xB0\xB0\x1B[2C"
-              "\xB0\x1B[1;47m\xB0\xB0\xB0\xB0\x1B[0m\xDB\x1B[s"),
-    // 4: form screen, rows 3-4 (81 bytes)
-    ChunkText("\x1B[u\xDC\xDC\xDC\xDC\xDC\xDC\xDC\x1B[2C\xB0\x1B[1;47m\xB0\xB0\xB0\xB0\x1B[0m\xDB\xDC"
-              "\xDC\x1B[1;47m\xB0\xB0\xB0\xB0\x1B[0m\xDB\x1B[30;47m\xDC\xDC\x1B[4;1H\x1B[9C\x1B[37;40m"
-              "\xB0\x1B[s"),
-    // 5: form screen, row 4 (92 bytes)
-    ChunkText("\x1B[u\x1B[30;47m\xDC\xDC\x1B[1;31m\xB0\xB0\xB0\x1B[0m\x1B[47m \x1B[40m\xDC\x1B[1C\xDC"
-              "\x1B[1;31;47m\xB0\xB0\xB0\x1B[0m\x1B[47m \x1B[30;47m\xDC\xDC\x1B[1C\x1B[37;40m\x1B[s"),
-    // 6: form screen, row 4 (89 bytes)
-    ChunkText("\x1B[u\xB0\x1B[1;31;47m\xB0\xB0\xB0\xB0\x1B[0m\x1B[47m \x1B[30;47m\xDC\xDC\xDC\xDC\xDC"
-              "\x1B[4C\x1B[37;40m\xB0\xB0\x1B[30;47m\xDC\xDC\xDC\xDC\xDC\xDC\xDC\x1B[1;31m\xB0\xB0\xB0"
-              "\xB0\x1B[40m\x1B[s"),
-    // 7: form screen, row 4 (92 bytes)
-    ChunkText("\x1B[u\x1B[47m\x1B[0m\x1B[47m \x1B[1C\x1B[40m\xB0\x1B[1;31;47m\xB0\xB0\xB0\xB0\x1B[0m"
-              "\x1B[47m \x1B[30;47m\xDC\xDC\x1B[1;31m\xB0\xB0\xB0\xB0\x1B[0m\x1B[47m \x1B[40m\xDC\x1B[s"),
-    // 8: form screen, rows 4-5 (90 bytes)
-    ChunkText("\x1B[u\xDC\x1B[5;1H\x1B[9C\xB0\x1B[1;31m\xDC\xDC\xDC\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\xB2"
-              "\x1B[0m\x1B[47m \x1B[1;31m\x1B[40m\xDC\xDC\xDC\xDC\xDC\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2"
-              "\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[40m\x1B[s"),
-    // 9: form screen, row 5 (90 bytes)
-    ChunkText("\x1B[u\x1B[47m\x1B[0m\x1B[47m \x1B[1;31m\x1B[40m\xDC\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\xB2"
-              "\xB2\xB2\xB2\xB2\xB2\xB2\x1B[0m\x1B[47m \x1B[1;31m\x1B[40m\xDC\xDC\x1B[47m\xB2\xB2\xB2"
-              "\xB2\x1B[40m\x1B[s"),
-    // 10: form screen, rows 5-6 (92 bytes)
-    ChunkText("\x1B[u\x1B[47m\x1B[0m\x1B[47m \x1B[1;31m\x1B[40m\xDC\xDC\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2"
-              "\x1B[0m\x1B[47m \x1B[6;1H\x1B[9C\x1B[40m\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
-              "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\x1B[s"),
-    // 11: form screen, rows 6-9 (104 bytes)
-    ChunkText("\x1B[u\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
-              "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\x1B[7;1"
-              "H\x1B[30C\x1B[0mM  o  r  v  i  s  k\x1B[9;1HHandle:[..........\x1B[s"),
-    // 12: form screen, rows 9-10 (104 bytes)
-    ChunkText("\x1B[u...........]Age:[...]\x1B[2CApply As Coder:[.]\x1B[10;1HAbrevation:[..]Country:[.."
-              "............]\x1B[2CLangu\x1B[s"),
-    // 13: form screen, rows 10-11 (104 bytes)
-    ChunkText("\x1B[uages:[...........................]RealName:[............................]\x1B[2CTy"
-              "pe(demo/utils..):[.\x1B[s"),
-    // 14: form screen, rows 11-12 (104 bytes)
-    ChunkText("\x1B[u.................]Voice:[............]Data:[............]\x1B[2CHow many hours/wee"
-              "k do you code:[....\x1B[s"),
-    // 15: form screen, rows 12-15 (104 bytes)
-    ChunkText("\x1B[u.]E-Mail:[..............................]\x1B[14;1H\x1B[41CApply As Modder:[.]\x1B"
-              "[15;1HApply As Artist:[.]\x1B[s"),
-    // 16: form screen, rows 15-16 (104 bytes)
-    ChunkText("\x1B[u\x1B[22CWhat softwares can you mod(Rg, Obv/2..)Type(Ans/Vga/Asc/Rip:[............."
-              "...]\x1B[2C[..........\x1B[s"),
-    // 17: form screen, rows 16-17 (104 bytes)
-    ChunkText("\x1B[u...........................]Pieces per month:[....................]\x1B[2CPieces p"
-              "er month:[.........\x1B[s"),
-    // 18: form screen, rows 17-20 (104 bytes)
-    ChunkText("\x1B[u...........]\x1B[19;1HApply As Courier:[.]\x1B[21CApply As Hq:[.]\x1B[20;1HMajor B"
-              "oard that you`re on:\x1B[14C\x1B[s"),
-    // 19: form screen, rows 20-21 (104 bytes)
-    ChunkText("\x1B[uBoard:[...............................][.....................................]\x1B"
-              "[2CPhone:[.........\x1B[s"),
-    // 20: form screen, rows 21-22 (104 bytes)
-    ChunkText("\x1B[u...]\x1B[1CAffils:\x1B[22;1H[.....................................]\x1B[2C[......."
-              ".........................\x1B[s"),
-    // 21: form screen, rows 22-23 (95 bytes)
-    ChunkText("\x1B[u.....][.....................................]\x1B[2C[............................."
-              "........]\x1B[0m"),
-    // 22: closing screen, row 2 (86 bytes)
-    ChunkText("\x1B[40m\x1B[2J\x1B[2;1H\x1B[10C\x1B[1;47m\xB2\xB2\xB2\xB2\x1B[0m\xDB\x1B[5C\x1B[1;47m"
-              "\xB2\xB2\xB2\xB2\x1B[0m\xDB\x1B[2C\x1B[1;47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2"
-              "\x1B[40m\x1B[s"),
-    // 23: closing screen, row 2 (86 bytes)
-    ChunkText("\x1B[u\x1B[47m\xB2\x1B[0m\xDB\x1B[2C\x1B[1m\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2"
-              "\xB2\xB2\xB2\x1B[0m\xDB\x1B[2C\x1B[1;47m\xB2\xB2\xB2\xB2\x1B[0m\xDB\x1B[3C\x1B[1m\xDC"
-              "\x1B[47m\x1B[40m\x1B[s"),
-    // 24: closing screen, rows 2-3 (86 bytes)
-    ChunkText("\x1B[u\x1B[47m\xB2\xB2\xB2\xB2\x1B[0m\xDB\x1B[3;1H\x1B[9C\xB0\x1B[1;47m\xB0\xB0\xB0\xB0"
-              "\x1B[0m\xDB\x1B[4C\xB0\x1B[1;47m\xB0\xB0\xB0\xB0\x1B[0m\xDB\x1B[1C\xB0\x1B[1;47m\xB0\x1B"
-              "[40m\x1B[s"),
-    // 25: closing screen, row 3 (77 bytes)
-    ChunkText("\x1B[u\x1B[47m\xB0\xB0\xB0\x1B[0m\xDB\xDC\xDC\xDC\xDC\xDC\xB0\xB0\x1B[2C\xB0\x1B[1;47m"
-              "\xB0\xB0\xB0\xB0\x1B[0m\xDB\xDC\xDC\xDC\xDC\xDC\xDC\xDC\x1B[2C\xB0\x1B[1;47m\xB0\xB0\xB0"
-              "\xB0\x1B[0m\xDB\xDC\xDC\x1B[s"),
-    // 26: closing screen, rows 3-4 (86 bytes)
-    ChunkText("\x1B[u\x1B[1;47m\xB0\xB0\xB0\xB0\x1B[0m\xDB\x1B[30;47m\xDC\xDC\x1B[4;1H\x1B[9C\x1B[37;40"
-              "m\xB0\x1B[30;47m\xDC\xDC\x1B[1;31m\xB0\xB0\xB0\x1B[0m\x1B[47m \x1B[40m\x1B[s"),
-    // 27: closing screen, row 4 (86 bytes)
-    ChunkText("\x1B[u\xDC\x1B[1C\xDC\x1B[1;31;47m\xB0\xB0\xB0\x1B[0m\x1B[47m \x1B[30;47m\xDC\xDC\x1B[1C"
-              "\x1B[37;40m\xB0\x1B[1;31;47m\xB0\xB0\xB0\xB0\x1B[0m\x1B[47m\x1B[40m\x1B[s"),
-    // 28: closing screen, row 4 (85 bytes)
-    ChunkText("\x1B[u\x1B[47m \x1B[30;47m\xDC\xDC\xDC\xDC\xDC\x1B[4C\x1B[37;40m\xB0\xB0\x1B[30;47m\xDC"
-              "\xDC\xDC\xDC\xDC\xDC\xDC\x1B[1;31m\xB0\xB0\xB0\xB0\x1B[0m\x1B[47m \x1B[1C\x1B[40m\xB0"
+    // 1: form screen, row 2 (79 bytes)
+    ChunkText("\x1B[40m\x1B[2J\x1B[2;1H\x1B[10C\x1B[1m\xDC\x1B[47m\xB2\xB2\xB2\x1B[5C\x1B[0m\x1B[30;47m"
+              "\xDF\x1B[1m\x1B[37m\xB2\xB2\xB2\xB2\x1B[2C\x1B[0m\x1B[40m\x1B[s"),
+    // 2: form screen, row 2 (77 bytes)
+    ChunkText("\x1B[u\x1B[47m\x1B[30;47m\xDF\x1B[1m\x1B[37m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2"
+              "\xB2\x1B[3C\x1B[40m\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[40m\xDC"
+              "\x1B[2C\x1B[s"),
+    // 3: form screen, rows 2-3 (78 bytes)
+    ChunkText("\x1B[u\x1B[0m\xDC\x1B[1;47m\xB2\xB2\xB2\xB2\x1B[4C\x1B[40m\xDC\x1B[47m\xB2\xB2\xB2\x1B[4"
+              "0m\xDF\x1B[3;1H\x1B[9C\x1B[0m\xDB\x1B[1;47m\xDF\xB1\xB1\xB1\x1B[40m\xDC\x1B[s"),
+    // 4: form screen, row 3 (79 bytes)
+    ChunkText("\x1B[u\x1B[4C\x1B[47m\xDC\xB1\xB1\xB1\x1B[40m\xDF\x1B[2C\x1B[0m\xDB\x1B[1;47m\xB1\xB1"
+              "\xB1\xB1\xDC\xDC\xDC\xDC\xDC\xDC\x1B[0m\x1B[30;47m\xDC\x1B[3C\x1B[37m \x1B[40m\x1B[s"),
+    // 5: form screen, row 3 (77 bytes)
+    ChunkText("\x1B[u\x1B[47m\x1B[1m\xB1\xB1\xB1\xB1\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\x1B[3C\x1B[0m\x1B["
+              "47m \x1B[1m\xB1\xB1\xB1\xB1\x1B[40m\xDC\xDC\xDC\x1B[47m\xB1\xB1\xB1\x1B[40m\xDF\x1B[4;1H"
               "\x1B[s"),
-    // 29: closing screen, rows 4-5 (86 bytes)
-    ChunkText("\x1B[u\x1B[1;31;47m\xB0\xB0\xB0\xB0\x1B[0m\x1B[47m \x1B[30;47m\xDC\xDC\x1B[1;31m\xB0\xB0"
-              "\xB0\xB0\x1B[0m\x1B[47m \x1B[40m\xDC\xDC\x1B[5;1H\x1B[9C\xB0\x1B[1;31m\x1B[s"),
-    // 30: closing screen, row 5 (83 bytes)
-    ChunkText("\x1B[u\xDC\xDC\xDC\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\xB2\x1B[0m\x1B[47m \x1B[1;31m\x1B[40m"
-              "\xDC\xDC\xDC\xDC\xDC\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[0m"
-              "\x1B[47m \x1B[1;31m\x1B[s"),
-    // 31: closing screen, row 5 (86 bytes)
-    ChunkText("\x1B[u\x1B[40m\xDC\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[0m"
-              "\x1B[47m \x1B[1;31m\x1B[40m\xDC\xDC\x1B[47m\xB2\xB2\xB2\xB2\x1B[0m\x1B[47m \x1B[1;31m"
-              "\x1B[40m\xDC\x1B[s"),
-    // 32: closing screen, rows 5-6 (86 bytes)
-    ChunkText("\x1B[u\xDC\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\x1B[0m\x1B[47m \x1B[6;1H\x1B[9C\x1B[40m\xB0"
-              "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
-              "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\x1B[s"),
-    // 33: closing screen, rows 6-7 (68 bytes)
-    ChunkText("\x1B[u\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\x1B[7;1H"
-              "\x1B[30C\x1B[0mM  o  r  v  i  s  k\x1B[9;1H\x1B[9C\x1B[s"),
+    // 6: form screen, row 4 (79 bytes)
+    ChunkText("\x1B[u\x1B[10C\x1B[0m\xDB\x1B[1;31;47m\xDF\xB1\xB1\xB1\x1B[40m\xDC\x1B[2C\x1B[47m\xDC"
+              "\xB1\xB1\xB1\x1B[40m\xDF\x1B[3C\x1B[0m\xDB\x1B[1;31;47m\x1B[40m\x1B[s"),
+    // 7: form screen, row 4 (77 bytes)
+    ChunkText("\x1B[u\x1B[47m\xB1\xB1\xB1\xB1\xDF\xDF\xDF\xDF\xDF\x1B[40m\xDF\x1B[4C\x1B[0m\xDF\xDB\x1B"
+              "[1;31;47m\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xB1\xB1\xB1\xB1\x1B[2C\x1B[0m\x1B[47m \x1B[40m"
+              "\x1B[s"),
+    // 8: form screen, rows 4-5 (78 bytes)
+    ChunkText("\x1B[u\x1B[47m\x1B[1;31m\xB1\xB1\xB1\xB1\xDF\xDF\xDF\xB1\xB1\xB1\x1B[40m\xDC\x1B[5;1H"
+              "\x1B[11C\x1B[0m\xDF\xDB\x1B[1;31;47m\xDF\xDF\xB2\xB2\xB2\xB2\xDF\x1B[40m\xDF\x1B[5C\x1B["
+              "s"),
+    // 9: form screen, row 5 (79 bytes)
+    ChunkText("\x1B[u\x1B[0m\xDB\x1B[1;31;47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[2C"
+              "\x1B[0m\x1B[30;47m\xDF\x1B[1;31m\xDF\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[40m"
+              "\xDF\x1B[2C\x1B[s"),
+    // 10: form screen, row 5 (79 bytes)
+    ChunkText("\x1B[u\x1B[0m\xDB\x1B[1;31;47m\xB2\xB2\xB2\xB2\x1B[2C\x1B[0m\x1B[30;47m\xDC\x1B[37m \x1B"
+              "[1;31m\xDF\xB2\xB2\xB2\x1B[40m\xDC\x1B[6;1H\x1B[9C\x1B[0m\x1B[s"),
+    // 11: form screen, rows 6-9 (108 bytes)
+    ChunkText("\x1B[u\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
+              "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
+              "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\x1B[7;1H"
+              "\x1B[30C\x1B[0mM  o  r  v  i  s  k\x1B[9;1HH\x1B[s"),
+    // 12: form screen, rows 9-10 (106 bytes)
+    ChunkText("\x1B[uandle:[.....................]Age:[...]\x1B[2CApply As Coder:[.]\x1B[10;1HAbrevatio"
+              "n:[..]Country:[.........\x1B[s"),
+    // 13: form screen, rows 10-11 (106 bytes)
+    ChunkText("\x1B[u.....]\x1B[2CLanguages:[...........................]RealName:[...................."
+              "........]\x1B[2CType(dem\x1B[s"),
+    // 14: form screen, rows 11-12 (106 bytes)
+    ChunkText("\x1B[uo/utils..):[..................]Voice:[............]Data:[............]\x1B[2CHow m"
+              "any hours/week do you\x1B[s"),
+    // 15: form screen, rows 12-15 (106 bytes)
+    ChunkText("\x1B[u code:[.....]E-Mail:[..............................]\x1B[14;1H\x1B[41CApply As Mod"
+              "der:[.]\x1B[15;1HApply As A\x1B[s"),
+    // 16: form screen, rows 15-16 (106 bytes)
+    ChunkText("\x1B[urtist:[.]\x1B[22CWhat softwares can you mod(Rg, Obv/2..)Type(Ans/Vga/Asc/Rip:[...."
+              "............]\x1B[2C[...\x1B[s"),
+    // 17: form screen, rows 16-17 (106 bytes)
+    ChunkText("\x1B[u..................................]Pieces per month:[....................]\x1B[2CP"
+              "ieces per month:[....\x1B[s"),
+    // 18: form screen, rows 17-20 (104 bytes)
+    ChunkText("\x1B[u................]\x1B[19;1HApply As Courier:[.]\x1B[21CApply As Hq:[.]\x1B[20;1HMa"
+              "jor Board that you`re on:\x1B[s"),
+    // 19: form screen, rows 20-21 (106 bytes)
+    ChunkText("\x1B[u\x1B[14CBoard:[...............................][.................................."
+              "...]\x1B[2CPhone:[......\x1B[s"),
+    // 20: form screen, rows 21-22 (106 bytes)
+    ChunkText("\x1B[u......]\x1B[1CAffils:\x1B[22;1H[.....................................]\x1B[2C[...."
+              "...........................\x1B[s"),
+    // 21: form screen, rows 22-23 (96 bytes)
+    ChunkText("\x1B[u......][.....................................]\x1B[2C[............................"
+              ".........]\x1B[0m"),
+    // 22: closing screen, row 2 (79 bytes)
+    ChunkText("\x1B[40m\x1B[2J\x1B[2;1H\x1B[10C\x1B[1m\xDC\x1B[47m\xB2\xB2\xB2\x1B[5C\x1B[0m\x1B[30;47m"
+              "\xDF\x1B[1m\x1B[37m\xB2\xB2\xB2\xB2\x1B[2C\x1B[0m\x1B[40m\x1B[s"),
+    // 23: closing screen, row 2 (77 bytes)
+    ChunkText("\x1B[u\x1B[47m\x1B[30;47m\xDF\x1B[1m\x1B[37m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2"
+              "\xB2\x1B[3C\x1B[40m\xDC\x1B[47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[40m\xDC"
+              "\x1B[2C\x1B[s"),
+    // 24: closing screen, rows 2-3 (78 bytes)
+    ChunkText("\x1B[u\x1B[0m\xDC\x1B[1;47m\xB2\xB2\xB2\xB2\x1B[4C\x1B[40m\xDC\x1B[47m\xB2\xB2\xB2\x1B[4"
+              "0m\xDF\x1B[3;1H\x1B[9C\x1B[0m\xDB\x1B[1;47m\xDF\xB1\xB1\xB1\x1B[40m\xDC\x1B[s"),
+    // 25: closing screen, row 3 (79 bytes)
+    ChunkText("\x1B[u\x1B[4C\x1B[47m\xDC\xB1\xB1\xB1\x1B[40m\xDF\x1B[2C\x1B[0m\xDB\x1B[1;47m\xB1\xB1"
+              "\xB1\xB1\xDC\xDC\xDC\xDC\xDC\xDC\x1B[0m\x1B[30;47m\xDC\x1B[3C\x1B[37m \x1B[40m\x1B[s"),
+    // 26: closing screen, row 3 (77 bytes)
+    ChunkText("\x1B[u\x1B[47m\x1B[1m\xB1\xB1\xB1\xB1\xDC\xDC\xDC\xDC\xDC\xDC\xDC\xDC\x1B[3C\x1B[0m\x1B["
+              "47m \x1B[1m\xB1\xB1\xB1\xB1\x1B[40m\xDC\xDC\xDC\x1B[47m\xB1\xB1\xB1\x1B[40m\xDF\x1B[4;1H"
+              "\x1B[s"),
+    // 27: closing screen, row 4 (79 bytes)
+    ChunkText("\x1B[u\x1B[10C\x1B[0m\xDB\x1B[1;31;47m\xDF\xB1\xB1\xB1\x1B[40m\xDC\x1B[2C\x1B[47m\xDC"
+              "\xB1\xB1\xB1\x1B[40m\xDF\x1B[3C\x1B[0m\xDB\x1B[1;31;47m\x1B[40m\x1B[s"),
+    // 28: closing screen, row 4 (77 bytes)
+    ChunkText("\x1B[u\x1B[47m\xB1\xB1\xB1\xB1\xDF\xDF\xDF\xDF\xDF\x1B[40m\xDF\x1B[4C\x1B[0m\xDF\xDB\x1B"
+              "[1;31;47m\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xB1\xB1\xB1\xB1\x1B[2C\x1B[0m\x1B[47m \x1B[40m"
+              "\x1B[s"),
+    // 29: closing screen, rows 4-5 (78 bytes)
+    ChunkText("\x1B[u\x1B[47m\x1B[1;31m\xB1\xB1\xB1\xB1\xDF\xDF\xDF\xB1\xB1\xB1\x1B[40m\xDC\x1B[5;1H"
+              "\x1B[11C\x1B[0m\xDF\xDB\x1B[1;31;47m\xDF\xDF\xB2\xB2\xB2\xB2\xDF\x1B[40m\xDF\x1B[5C\x1B["
+              "s"),
+    // 30: closing screen, row 5 (79 bytes)
+    ChunkText("\x1B[u\x1B[0m\xDB\x1B[1;31;47m\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[2C"
+              "\x1B[0m\x1B[30;47m\xDF\x1B[1;31m\xDF\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\xB2\x1B[40m"
+              "\xDF\x1B[2C\x1B[s"),
+    // 31: closing screen, row 5 (79 bytes)
+    ChunkText("\x1B[u\x1B[0m\xDB\x1B[1;31;47m\xB2\xB2\xB2\xB2\x1B[2C\x1B[0m\x1B[30;47m\xDC\x1B[37m \x1B"
+              "[1;31m\xDF\xB2\xB2\xB2\x1B[40m\xDC\x1B[6;1H\x1B[9C\x1B[0m\x1B[s"),
+    // 32: closing screen, row 6 (78 bytes)
+    ChunkText("\x1B[u\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
+              "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF"
+              "\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\xDF\x1B[7;1H"
+              "\x1B[30C\x1B[s"),
+    // 33: closing screen, row 7 (39 bytes)
+    ChunkText("\x1B[u\x1B[0mM  o  r  v  i  s  k\x1B[9;1H\x1B[9C\x1B[s"),
     // 34: closing screen, rows 9-10 (98 bytes)
     ChunkText("\x1B[uNow(If your applying as Astist/Coder/Modder) pack FIVE of your\x1B[10;1H\x1B[6Cbes"
               "t work together \x1B[s"),
