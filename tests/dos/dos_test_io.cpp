@@ -33,8 +33,11 @@ void ReadScreen(uint8_t* into) {
 
 const uint8_t* CommandTail(uint8_t* length) {
   // The program segment prefix: the tail's length at 80h, its text from 81h.
-  uint8_t n = *reinterpret_cast<const volatile uint8_t*>(0x80);
-  const uint8_t* text = reinterpret_cast<const uint8_t*>(0x81);
+  // Hidden from the compiler, which takes so low an address for a null pointer's.
+  uintptr_t tail = 0x80;
+  asm("" : "+r"(tail));
+  uint8_t n = *reinterpret_cast<const uint8_t*>(tail);
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(tail + 1);
   while (n > 0 && *text == ' ') ++text, --n;
   *length = n;
   return text;

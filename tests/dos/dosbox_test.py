@@ -1,0 +1,432 @@
+#!/usr/bin/env python3
+"""MORVISK.COM in DOSBox: whole runs typed by xdotool under a private Xvfb, and
+headless runs of the test programs, each checked against what it must leave.
+
+Usage: dosbox_test.py --com MORVISK.COM --programs DIR --export-screen TOOL
+                      [--screenshot PNG] TEST
+TEST is complete_runs, exit_paths, show_screens or pause; screenshot saves the
+form as DOSBox shows it.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# SCRDUMP.COM's dump: 80 x 25 cells of character and attribute, the cursor's
+# column and row, DAC entries 0 to 255, the vectors 1Bh and 23h, a segment.
+SCREEN_BYTES = 4002
+DAC_BYTES = 768
+VECTOR_BYTES = 8
+
+# BIOS ticks: the PIT's 1,193,182 Hz divided by 65536.
+TICK_MS = 65536 / 1193.182
+
+KEY_DELAY = 0.1      # between typed keys: the BIOS buffer holds only 15
+START_DELAY = 2.0    # from the program's start to its first key read, with room
+X_NAMES = {"Enter": "Return", "Esc": "Escape", "BS": "BackSpace", "Tab": "Tab",
+           "Space": "space", "Break": "ctrl+Scroll_Lock", "Shot": "ctrl+F5"}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# ---- DOSBox ----
+
+def write_config(folder, batch_lines):
+    with open(os.path.join(folder, "RUN.BAT"), "w", newline="\r\n") as batch:
+        batch.write("@ECHO OFF\n" + "\n".join(batch_lines) + "\n")
+    config = os.path.join(folder, "dosbox.conf")
+    with open(config, "w") as out:
+        out.write(f"""[sdl]
+fullscreen=false
+output=surface
+usescancodes=true
+[dosbox]
+machine=svga_s3
+captures={os.path.join(folder, "capture")}
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+mount c "{folder}"
+c:
+call RUN.BAT
+exit
+""")
+    return config
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
+                               "-nolisten", "tcp"], pass_fds=[write_end],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as reader:
+        while not number.endswith(b"\n"):
+            byte = reader.read(1)
+            if not byte:
+                server.kill()
+                raise Failure("Xvfb did not start")
+            number += byte
+    return server, ":" + number.decode().strip()
+
+
+class DosBox:
+    """One DOSBox session in its own folder; with keys, under its own Xvfb."""
+
+    def __init__(self, folder, batch_lines, keys):
+        self.folder = folder
+        self.env = dict(os.environ)
+        self.xvfb = None
+        if keys:
+            self.xvfb, self.env["DISPLAY"] = start_xvfb()
+        else:
+            self.env["SDL_VIDEODRIVER"] = "dummy"
+        self.env["SDL_AUDIODRIVER"] = "dummy"
+        config = write_config(folder, batch_lines)
+        self.log = open(os.path.join(folder, "dosbox.log"), "w")
+        self.process = subprocess.Popen(["dosbox", "-conf", config], cwd=folder, env=self.env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        if keys:
+            self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "DOSBox").split()[0]
+            # No window manager: keys go to the window under the pointer.
+            self.xdotool("mousemove", "--window", self.window, "100", "100")
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool", *arguments], env=self.env, check=True, timeout=30,
+                              capture_output=True, text=True).stdout
+
+    def type_keys(self, script):
+        """Keys in the key-script notation: characters, <Enter>, <Esc>, <Break>, ..."""
+        for literal, name in re.findall(r"([^<]+)|<(\w+)>", script):
+            if literal:
+                for character in literal:
+                    self.xdotool("type", "--delay", "0", character)
+                    time.sleep(KEY_DELAY)
+            else:
+                self.xdotool("key", X_NAMES[name])
+                time.sleep(KEY_DELAY)
+
+    def wait_for(self, name, timeout=60):
+        path = os.path.join(self.folder, name)
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(path):
+            check(self.process.poll() is None, f"DOSBox ended before {name} appeared")
+            check(time.monotonic() < deadline, f"{name} did not appear in {timeout} s")
+            time.sleep(0.05)
+
+    def finish(self, timeout=120):
+        try:
+            self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"DOSBox did not end in {timeout} s")
+        finally:
+            self.close()
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.xvfb:
+            self.xvfb.kill()
+            self.xvfb.wait()
+        self.log.close()
+
+
+def find_file(folder, name):
+    """DOS upper-cases the names it creates."""
+    for entry in os.listdir(folder):
+        if entry.upper() == name.upper():
+            return os.path.join(folder, entry)
+    raise Failure(f"no file {name} in {folder}")
+
+
+def read_file(folder, name):
+    with open(find_file(folder, name), "rb") as f:
+        return f.read()
+
+
+def status_lines(file):
+    """Batch lines that write the exact ERRORLEVEL, 0 to 255, into file. The shell
+    opens a redirection even when the IF fails, so only one line redirects."""
+    lines = [f"IF ERRORLEVEL {n} IF NOT ERRORLEVEL {n + 1} SET ST={n}" for n in range(255)]
+    return lines + ["IF ERRORLEVEL 255 SET ST=255", f"ECHO %ST%>{file}"]
+
+
+def status(folder, file):
+    return int(read_file(folder, file).split()[0])
+
+
+def run_program(n, dump_before=True):
+    """MORVISK.COM as run n: its exit status to S{n}.TXT, SCRDUMP's dumps around it."""
+    lines = [f"SCRDUMP D B{n}.DMP"] if dump_before else []
+    return lines + ["MORVISK"] + status_lines(f"S{n}.TXT") + [f"SCRDUMP D A{n}.DMP"]
+
+
+# ---- Dumps ----
+
+def cell_text(screen, row):
+    return bytes(screen[(row * 80 + c) * 2] for c in range(80)).decode("cp437")
+
+
+def first_cell_difference(a, b):
+    for i in range(0, 4000, 2):
+        if a[i:i + 2] != b[i:i + 2]:
+            row, column = divmod(i // 2, 80)
+            return (f"column {column + 1}, row {row + 1}: "
+                    f"{a[i]:#04x}/{a[i + 1]:#04x} then {b[i]:#04x}/{b[i + 1]:#04x}")
+    return None
+
+
+def compare_state(before, after, what):
+    difference = first_cell_difference(before, after)
+    check(difference is None, f"{what}: screen differs at {difference}")
+    check(before[4000:4002] == after[4000:4002],
+          f"{what}: cursor {tuple(before[4000:4002])} became {tuple(after[4000:4002])}")
+    dac_before = before[SCREEN_BYTES:SCREEN_BYTES + DAC_BYTES]
+    dac_after = after[SCREEN_BYTES:SCREEN_BYTES + DAC_BYTES]
+    for entry in range(256):
+        check(dac_before[entry * 3:entry * 3 + 3] == dac_after[entry * 3:entry * 3 + 3],
+              f"{what}: DAC entry {entry} {tuple(dac_before[entry * 3:entry * 3 + 3])} "
+              f"became {tuple(dac_after[entry * 3:entry * 3 + 3])}")
+
+
+def vectors(dump):
+    at = SCREEN_BYTES + DAC_BYTES
+    v = dump[at:at + VECTOR_BYTES]
+    return {"1Bh": v[0:4].hex(), "23h": v[4:8].hex()}
+
+
+# ---- The tests ----
+
+EXAMPLE_KEYS = ("Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
+                "nnyasm<Enter>demos<Enter>10<Enter>nn")
+EXAMPLE_FILE = (b"------------------- Misc Info ----------------------------\r\n"
+                b"Handle.....: Sample\r\n"
+                b"Age........: 17\r\n"
+                b"Abrevation.: ab\r\n"
+                b"Country....: Norway\r\n"
+                b"Real Name..: Jane Doe\r\n"
+                b"--------------------- Coder -------------------\r\n"
+                b"Sample is a coder that programs in asm (10 hours/week)\r\n"
+                b"Jane Doe likes to code demos\r\n"
+                b"-------------------------------------------------------------\r\n"
+                b"\r\n")
+
+# Every gate yes (both cases of y) and every field given.
+ALL_YES_KEYS = ("Kite<Enter>19<Enter>zq<Enter>Chile<Enter>Ana Soto<Enter>555 0101<Enter>555 0102<Enter>"
+                "ana.soto<Enter>"
+                "yAns Vga<Enter>4<Enter>"
+                "YThe Hub<Enter>Node Two<Enter>Far Point<Enter>"
+                "yC and asm<Enter>utils<Enter>20<Enter>"
+                "YRg Obv<Enter>6<Enter>"
+                "yDusk BBS<Enter>555 0199<Enter>Vesk HQ<Enter>Nowhere<Enter>")
+ALL_YES_FILE = (b"------------------- Misc Info ----------------------------\r\n"
+                b"Handle.....: Kite\r\n"
+                b"Age........: 19\r\n"
+                b"Abrevation.: zq\r\n"
+                b"Country....: Chile\r\n"
+                b"Real Name..: Ana Soto\r\n"
+                b"Voice......: 555 0101\r\n"
+                b"Data.......: 555 0102\r\n"
+                b"Email......: ana.soto\r\n"
+                b"------------------- Artist -----------------\r\n"
+                b"Type of artist.: Ans Vga\r\n"
+                b"Pieces/month...: 4\r\n"
+                b"------------------- Courier -------------------\r\n"
+                b"Kite calls these boards:\r\n"
+                b"[The Hub]\r\n"
+                b"[Node Two]\r\n"
+                b"[Far Point]\r\n"
+                b"--------------------- Coder -------------------\r\n"
+                b"Kite is a coder that programs in C and asm (20 hours/week)\r\n"
+                b"Ana Soto likes to code utils\r\n"
+                b"------------------------ Modder ------------------\r\n"
+                b"Software.....: Rg Obv\r\n"
+                b"Pieces/Month.: 6\r\n"
+                b"----------------------- Hq/Dist -------------------\r\n"
+                b"Name of board.: Dusk BBS\r\n"
+                b"Phone.........: 555 0199\r\n"
+                b"Affils.........: \r\n"
+                b"[Vesk HQ]\r\n"
+                b"[Nowhere]\r\n"
+                b"-------------------------------------------------------------\r\n"
+                b"\r\n")
+
+
+def copy_programs(args, folder, names):
+    shutil.copy(args.com, os.path.join(folder, "MORVISK.COM"))
+    for name in names:
+        shutil.copy(os.path.join(args.programs, name), folder)
+
+
+def test_complete_runs(args, folder):
+    """Two complete runs over a screen and palette that SCRDUMP F sets up: each
+    writes its file byte for byte, exits 0 and leaves everything as it found it."""
+    copy_programs(args, folder, ["SCRDUMP.COM"])
+    runs = [("ab-app.nfo", EXAMPLE_KEYS, EXAMPLE_FILE), ("zq-app.nfo", ALL_YES_KEYS, ALL_YES_FILE)]
+    batch = []
+    for n in range(1, len(runs) + 1):
+        batch += ["SCRDUMP F"] + run_program(n)
+    box = DosBox(folder, batch, keys=True)
+    try:
+        for n, (_, keys, _) in enumerate(runs, 1):
+            box.wait_for(f"B{n}.DMP")
+            time.sleep(START_DELAY)
+            box.type_keys(keys)
+            box.wait_for(f"A{n}.DMP")
+        box.finish()
+    finally:
+        box.close()
+    for n, (name, _, expected) in enumerate(runs, 1):
+        check(status(folder, f"S{n}.TXT") == 0, f"run {n}: exit status {status(folder, f'S{n}.TXT')}")
+        written = read_file(folder, name)
+        check(written == expected, f"run {n}: {name} holds {written!r}")
+        before, after = read_file(folder, f"B{n}.DMP"), read_file(folder, f"A{n}.DMP")
+        compare_state(before, after, f"run {n}")
+        check(vectors(before) == vectors(after), f"run {n}: vectors {vectors(before)} became {vectors(after)}")
+
+
+def test_exit_paths(args, folder):
+    """Escape in a text field (1), Escape in a yes/no field (0), Ctrl-Break (255,
+    with "^C" on the screen): each puts the break vectors back."""
+    copy_programs(args, folder, ["SCRDUMP.COM", "BRKTSR.COM"])
+    paths = [("Escape in a text field", "<Esc>", 1),
+             ("Escape in a yes/no field", "<Enter>" * 8 + "<Esc>", 0),
+             ("Ctrl-Break", "ab<Break>", 255)]
+    batch = ["BRKTSR"]
+    for n in range(1, len(paths) + 1):
+        batch += run_program(n)
+    box = DosBox(folder, batch, keys=True)
+    try:
+        for n, (_, keys, _) in enumerate(paths, 1):
+            box.wait_for(f"B{n}.DMP")
+            time.sleep(START_DELAY)
+            box.type_keys(keys)
+            box.wait_for(f"A{n}.DMP")
+        box.finish()
+    finally:
+        box.close()
+    for n, (what, _, expected) in enumerate(paths, 1):
+        got = status(folder, f"S{n}.TXT")
+        check(got == expected, f"{what}: exit status {got}, not {expected}")
+        before, after = read_file(folder, f"B{n}.DMP"), read_file(folder, f"A{n}.DMP")
+        check(vectors(before) == vectors(after), f"{what}: vectors {vectors(before)} became {vectors(after)}")
+    after = read_file(folder, f"A{len(paths)}.DMP")
+    rows = [cell_text(after, row) for row in range(25)]
+    check(any("^C" in row for row in rows), "Ctrl-Break: no ^C on the screen:\n" + "\n".join(rows))
+
+
+def emulated_screen(args, folder, kind):
+    """The screen that the emulated PC's ANSI driver draws, as (glyphs, attributes) rows."""
+    dump = os.path.join(folder, kind + ".txt")
+    subprocess.run([args.export_screen, kind, os.path.join(folder, kind + ".ans"), "--dump", dump], check=True)
+    with open(dump, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    screen = lines[lines.index("screen") + 1:][:25]
+    attributes = lines[lines.index("attributes") + 1:][:25]
+    return screen, attributes
+
+
+def test_show_screens(args, folder):
+    """ShowScreen through DOSBox's own ANSI driver draws every cell as the emulated PC does."""
+    copy_programs(args, folder, ["SHOWSCR.COM"])
+    box = DosBox(folder, ["SHOWSCR"], keys=False)
+    box.finish()
+    for kind, name in (("form", "FORM.DMP"), ("closing", "CLOSING.DMP")):
+        dos = read_file(folder, name)
+        check(len(dos) == SCREEN_BYTES, f"{name}: {len(dos)} bytes")
+        screen, attributes = emulated_screen(args, folder, kind)
+        for row in range(25):
+            dos_text = cell_text(dos, row)
+            dos_attributes = "".join(f"{dos[(row * 80 + c) * 2 + 1]:02x}" for c in range(80))
+            check(dos_text == screen[row], f"{kind}, row {row + 1}:\n DOSBox   {dos_text!r}\n emulated {screen[row]!r}")
+            check(dos_attributes == attributes[row],
+                  f"{kind}, row {row + 1} attributes:\n DOSBox   {dos_attributes}\n emulated {attributes[row]}")
+        print(f"{kind}: 2000 cells equal; cursor after it in DOSBox: column {dos[4000]}, row {dos[4001]}")
+
+
+def test_pause(args, folder):
+    """Runs of pauses timed by the BIOS tick count: the ratio of the time they took
+    to the time they asked for."""
+    copy_programs(args, folder, ["PAUSETST.COM"])
+    box = DosBox(folder, ["PAUSETST"], keys=False)
+    box.finish()
+    worst = 0.0
+    for line in read_file(folder, "PAUSE.TXT").decode().split("\r\n"):
+        if not line:
+            continue
+        count, milliseconds, ticks = map(int, line.split())
+        asked = count * milliseconds
+        ratio = ticks * TICK_MS / asked
+        # One tick of the count is the measurement's own uncertainty.
+        error = max(abs(ratio - 1) - TICK_MS / asked, 0)
+        worst = max(worst, error)
+        print(f"{count} x Pause({milliseconds}): asked {asked} ms, took {ticks} ticks = "
+              f"{ticks * TICK_MS:.0f} ms, ratio {ratio:.3f}")
+    check(worst <= 0.10, f"a run of pauses was off by more than 10% (beyond one tick): {worst:.3f}")
+
+
+def take_screenshot(args, folder):
+    """Not a test: the form as DOSBox shows it midway through the example run,
+    saved as a PNG at --screenshot."""
+    check(args.screenshot, "screenshot needs --screenshot PNG")
+    copy_programs(args, folder, [])
+    box = DosBox(folder, ["MORVISK"], keys=True)
+    try:
+        time.sleep(START_DELAY)
+        middle = EXAMPLE_KEYS.index("10<Enter>")
+        box.type_keys(EXAMPLE_KEYS[:middle] + "<Shot>")
+        time.sleep(1)
+        box.type_keys(EXAMPLE_KEYS[middle:])
+        box.finish()
+    finally:
+        box.close()
+    shots = sorted(os.listdir(os.path.join(folder, "capture")))
+    check(shots, "DOSBox took no screenshot")
+    shutil.copy(os.path.join(folder, "capture", shots[0]), args.screenshot)
+    print(f"screenshot: {args.screenshot}")
+
+
+TESTS = {"complete_runs": test_complete_runs, "exit_paths": test_exit_paths,
+         "show_screens": test_show_screens, "pause": test_pause, "screenshot": take_screenshot}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--com", required=True)
+    parser.add_argument("--programs", required=True)
+    parser.add_argument("--export-screen", required=True)
+    parser.add_argument("--screenshot")
+    parser.add_argument("--keep", action="store_true", help="keep the DOSBox folder")
+    parser.add_argument("test", choices=TESTS)
+    args = parser.parse_args()
+    folder = tempfile.mkdtemp(prefix=f"dosbox-{args.test}-")
+    try:
+        TESTS[args.test](args, folder)
+    except Failure as failure:
+        print(f"FAIL: {failure}\n(DOSBox folder: {folder})", file=sys.stderr)
+        return 1
+    if args.keep:
+        print(f"DOSBox folder: {folder}")
+    else:
+        shutil.rmtree(folder)
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
