@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test clean dos dosbox
 
 all: build
 
@@ -21,3 +21,14 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# MORVISK.COM for DOS, built by the host g++ like everything else.
+dos: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target morvisk_com
+	@ls -l $(BUILD)/src/platform/dos/MORVISK.COM
+
+# Starts MORVISK.COM in DOSBox, in the folder $(BUILD)/dosbox-c, which is drive C:.
+dosbox: dos
+	mkdir -p $(BUILD)/dosbox-c
+	cp $(BUILD)/src/platform/dos/MORVISK.COM $(BUILD)/dosbox-c/
+	dosbox -c "mount c $(abspath $(BUILD)/dosbox-c)" -c "c:" -c "MORVISK"
