@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""morvisk end to end in a real terminal emulator: tmux, driven by send-keys and
+read by capture-pane. Each scenario runs in a tmux server of its own.
+
+usage: tmux_test.py MORVISK MORVISK_REPLAY SCENARIO
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+MORVISK, REPLAY, SCENARIO = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+
+EXAMPLE_KEYS = ["Sample", "Enter", "17", "Enter", "ab", "Enter", "Norway", "Enter", "Jane Doe", "Enter",
+                "Enter", "Enter", "Enter", "n", "n", "y", "asm", "Enter", "demos", "Enter", "10", "Enter", "n", "n"]
+EXAMPLE_FILE = (
+    b"------------------- Misc Info ----------------------------\r\n"
+    b"Handle.....: Sample\r\n"
+    b"Age........: 17\r\n"
+    b"Abrevation.: ab\r\n"
+    b"Country....: Norway\r\n"
+    b"Real Name..: Jane Doe\r\n"
+    b"--------------------- Coder -------------------\r\n"
+    b"Sample is a coder that programs in asm (10 hours/week)\r\n"
+    b"Jane Doe likes to code demos\r\n"
+    b"-------------------------------------------------------------\r\n"
+    b"\r\n")
+SHELL_MARK = "SHELL-SCREEN-BEFORE-MORVISK"
+WIDTH, HEIGHT = 100, 30  # larger than the PC's screen: it is centred
+LEFT, TOP = (WIDTH - 80) // 2, (HEIGHT - 25) // 2  # 0-based offsets of the PC's column 1, row 1
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+class Tmux:
+    def __init__(self, folder):
+        self.folder = folder
+        self.socket = os.path.join(folder, "tmux.sock")
+        env = dict(os.environ)
+        env.pop("TMUX", None)
+        self.env = env
+        self.run("new-session", "-d", "-x", str(WIDTH), "-y", str(HEIGHT),
+                 "-e", "COLORTERM=truecolor", "-e", "LC_ALL=C.UTF-8", "-e", "PS1=$ ",
+                 "-c", folder, "bash --norc --noprofile")
+        self.run("set-option", "-g", "window-size", "manual")
+
+    def run(self, *args, check_status=True):
+        result = subprocess.run(["tmux", "-u", "-f", "/dev/null", "-S", self.socket, *args], env=self.env,
+                                capture_output=True, text=True)
+        if check_status and result.returncode != 0:
+            raise RuntimeError("tmux %s: %s" % (" ".join(args), result.stderr))
+        return result.stdout
+
+    def keys(self, *keys):
+        for key in keys:
+            if re.fullmatch(r"Enter|Escape|C-.|BSpace", key):
+                self.run("send-keys", key)
+            else:
+                self.run("send-keys", "-l", key)
+
+    def line(self, command):
+        self.run("send-keys", "-l", command)
+        self.run("send-keys", "Enter")
+
+    def text(self):
+        return self.run("capture-pane", "-p", "-N")
+
+    def coloured(self):
+        return self.run("capture-pane", "-p", "-N", "-e")
+
+    def wait(self, predicate, what, timeout=10.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            text = self.text()
+            if predicate(text):
+                return text
+            time.sleep(0.05)
+        check(False, "timed out waiting for %s; the pane shows:\n%s" % (what, self.text()))
+        return None
+
+    def resize(self, columns, rows):
+        self.run("resize-window", "-x", str(columns), "-y", str(rows))
+
+    def morvisk_pid(self):
+        shell = int(self.run("display-message", "-p", "#{pane_pid}").strip())
+        for _ in range(100):
+            try:
+                with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
+                    children = f.read().split()
+                if children:
+                    return int(children[0])
+            except OSError:
+                pass
+            time.sleep(0.05)
+        raise RuntimeError("morvisk did not start")
+
+    def close(self):
+        self.run("kill-server", check_status=False)
+
+
+def replay_dump(keys, folder):
+    """The screen that morvisk-replay shows when the program waits after keys."""
+    script = "".join("<Enter>" if k == "Enter" else k for k in keys)
+    dump = os.path.join(folder, "replay.dump")
+    subprocess.run([REPLAY, "--dir", folder, "--dump", dump, "-"], input=script.encode(), capture_output=True)
+    with open(dump, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    screen = lines[1:26]
+    attributes = [bytes.fromhex(row) for row in lines[27:52]]
+    palette = [tuple(int(v) for v in row.split()) for row in lines[54:118]]
+    screen = [row.replace("\u2400", " ") for row in screen]  # byte 0 is drawn blank
+    return screen, attributes, palette
+
+
+ATTRIBUTE_MAP = [0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63]
+
+
+def rgb(palette, colour):
+    return tuple((v * 255 + 31) // 63 for v in palette[ATTRIBUTE_MAP[colour]])
+
+
+def parse_cells(captured):
+    """capture-pane -e output as rows of (character, foreground, background)."""
+    rows = []
+    for line in captured.split("\n")[:HEIGHT]:
+        cells, fg, bg, at = [], None, None, 0
+        while at < len(line):
+            m = re.match(r"\x1b\[([0-9;]*)m", line[at:])
+            if m:
+                params = [int(p) if p else 0 for p in m.group(1).split(";")]
+                i = 0
+                while i < len(params):
+                    p = params[i]
+                    if p == 0:
+                        fg = bg = None
+                    elif p in (38, 48) and params[i + 1] == 2:
+                        value = tuple(params[i + 2:i + 5])
+                        fg, bg = (value, bg) if p == 38 else (fg, value)
+                        i += 4
+                    elif p in (38, 48) and params[i + 1] == 5:
+                        value = ("index", params[i + 2])
+                        fg, bg = (value, bg) if p == 38 else (fg, value)
+                        i += 2
+                    elif p == 39:
+                        fg = None
+                    elif p == 49:
+                        bg = None
+                    i += 1
+                at += m.end()
+                continue
+            cells.append((line[at], fg, bg))
+            at += 1
+        rows.append(cells)
+    return rows
+
+
+def shows_pc_screen(text, screen):
+    lines = text.split("\n")
+    return all(len(lines) > TOP + r and lines[TOP + r][LEFT:LEFT + 80] == screen[r] for r in range(25))
+
+
+def check_pc_screen(tmux, keys, folder):
+    """The pane shows what morvisk-replay shows after the same keys, in its colours."""
+    screen, attributes, palette = replay_dump(keys, folder)
+    if tmux.wait(lambda t: shows_pc_screen(t, screen), "the screen after %r" % keys) is None:
+        return
+    time.sleep(0.1)  # a last fade step may still be on its way
+    cells = parse_cells(tmux.coloured())
+    for r in range(25):
+        for c in range(80):
+            char, fg, bg = cells[TOP + r][LEFT + c]
+            a = attributes[r][c]
+            want = (rgb(palette, a & 15), rgb(palette, a >> 4 & 7))
+            if not check((fg, bg) == want, "cell %d,%d %r: colours %r, want %r" % (c + 1, r + 1, char, (fg, bg), want)):
+                return
+
+
+def start_morvisk(tmux, folder):
+    tmux.line("echo %s; cd %s" % (SHELL_MARK, folder))
+    tmux.line("stty -g > stty.before; %s; echo status=$?; stty -g > stty.after" % MORVISK)
+    tmux.wait(lambda t: "Handle:[" in t, "the form")
+
+
+def check_given_back(tmux, folder, status, extra=None):
+    text = tmux.wait(lambda t: "status=" in t, "the shell after the run")
+    if text is None:
+        return
+    check("status=%d" % status in text, "exit status: the pane shows\n" + text)
+    check(SHELL_MARK in text and "Handle:[" not in text, "the shell's screen is not back:\n" + text)
+    if extra:
+        check(extra in text, "%r missing after the run:\n%s" % (extra, text))
+    time.sleep(0.2)
+    with open(os.path.join(folder, "stty.before")) as f:
+        before = f.read()
+    with open(os.path.join(folder, "stty.after")) as f:
+        after = f.read()
+    check(before == after, "terminal modes changed: %s -> %s" % (before.strip(), after.strip()))
+    # The modes that stty does not show: a command's output must come out plainly.
+    tmux.line("printf '%*s|\\n' 99 x")
+    text = tmux.wait(lambda t: "x|" in t, "a plain line")
+    if text:
+        check(any(line.rstrip().endswith(" x|") and len(line.rstrip()) == 100 for line in text.split("\n")),
+              "automatic wrap or the cursor not given back:\n" + text)
+
+
+def scenario_complete_run(tmux, folder):
+    start_morvisk(tmux, folder)
+    check_pc_screen(tmux, [], folder)
+    tmux.keys(*EXAMPLE_KEYS)
+    check_given_back(tmux, folder, 0)
+    path = os.path.join(folder, "ab-app.nfo")
+    check(os.path.exists(path), "no ab-app.nfo")
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            check(f.read() == EXAMPLE_FILE, "ab-app.nfo differs from the example")
+
+
+def scenario_form_and_echo(tmux, folder):
+    start_morvisk(tmux, folder)
+    keys = ["big red fox", "Enter", "17", "Enter", "ab"]
+    tmux.keys(*keys)
+    check_pc_screen(tmux, keys, folder)
+    text = tmux.text()
+    check("Handle:[Big Red Fox" in text and "Age:[17." in text and "Abrevation:[Ab]" in text,
+          "the echo is not on the form:\n" + text)
+    tmux.keys("Escape")
+    check_given_back(tmux, folder, 1)
+
+
+def scenario_escape_yes_no(tmux, folder):
+    start_morvisk(tmux, folder)
+    tmux.keys(*EXAMPLE_KEYS[:13])  # up to the first yes/no field
+    tmux.wait(lambda t: "Apply As Artist:[.]" in t and "Real" in t, "the first yes/no field")
+    time.sleep(0.2)
+    tmux.keys("Escape")
+    check_given_back(tmux, folder, 0)
+    check(not os.path.exists(os.path.join(folder, "ab-app.nfo")), "a file was written")
+
+
+def scenario_ctrl_c(tmux, folder):
+    start_morvisk(tmux, folder)
+    tmux.keys("xy", "C-c")
+    check_given_back(tmux, folder, 255, extra="^C")
+
+
+def scenario_signal(signal_number, status):
+    def scenario(tmux, folder):
+        start_morvisk(tmux, folder)
+        os.kill(tmux.morvisk_pid(), signal_number)
+        check_given_back(tmux, folder, status)
+    return scenario
+
+
+def scenario_resize(tmux, folder):
+    start_morvisk(tmux, folder)
+    tmux.keys("Sample")
+    tmux.resize(70, 20)
+    tmux.wait(lambda t: "at least 80 x 24" in t and "70 x 20" in t, "the notice")
+    tmux.keys("X")  # the program goes on underneath
+    time.sleep(0.2)
+    tmux.resize(WIDTH, HEIGHT)
+    check_pc_screen(tmux, ["SampleX"], folder)
+    tmux.keys("Escape")
+    check_given_back(tmux, folder, 1)
+
+
+SCENARIOS = {
+    "complete_run": scenario_complete_run,
+    "form_and_echo": scenario_form_and_echo,
+    "escape_yes_no": scenario_escape_yes_no,
+    "ctrl_c": scenario_ctrl_c,
+    "sigterm": scenario_signal(15, 143),
+    "sighup": scenario_signal(1, 129),
+    "resize": scenario_resize,
+}
+
+
+def main():
+    folder = tempfile.mkdtemp(prefix="morvisk-tmux-")
+    tmux = Tmux(folder)
+    try:
+        time.sleep(0.2)
+        SCENARIOS[SCENARIO](tmux, folder)
+    finally:
+        tmux.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
