@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -125,6 +126,13 @@ void CreateTextFile(const uint8_t* name, uint8_t length) {
   for (int i = 0; i < length; ++i) {
     uint8_t byte = FileNameMayContain(name[i]) ? name[i] : '_';
     cp437::AppendUtf8(target, cp437::Glyph(byte));
+  }
+  // DOS will not replace a read-only file, whoever asks; the rename below would.
+  struct stat existing;
+  if (fstatat(DirectoryFd, target.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode) &&
+      (existing.st_mode & 0222) == 0) {
+    SetIOFailure(kAccessDenied, kCreateLocation);
+    return;
   }
   for (int attempt = 0;; ++attempt) {
     char temporary[64];
