@@ -1,0 +1,221 @@
+// The application file when the file system says no, on real file systems: a full
+// disk at each write, a folder that cannot be written, an existing file of the
+// name that cannot be replaced, a name that the file system refuses. Every time
+// the run must end with the run-time error report and the DOS error code as its
+// status, the earlier file of that name must be as it was, byte for byte, and no
+// temporary file may be left behind.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <linux/capability.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "hardening/child_run.h"
+#include "run/questions.h"
+#include "support/scripts.h"
+
+using namespace hardening;
+
+namespace {
+
+const std::string kEarlier = "the applicant's earlier file, which a failed run must not touch\r\n";
+
+// Every field filled to its width, every gate yes, abbreviation ab: the longest
+// file that the form gives, many buffers' worth.
+std::string LongRun(const std::string& abbreviation = "ab") {
+  return test_support::AnswerAll(
+      [&](int answer) {
+        if (answer == 3) return abbreviation;
+        for (const Question& q : QuestionTable)
+          if (q.answer == answer) return std::string(q.width, static_cast<char>('a' + answer % 26));
+        return std::string();
+      },
+      [](int) { return std::string("y"); });
+}
+
+// morvisk-replay in folder with the script; setup runs in the child before exec.
+ChildResult Replay(const std::string& folder, const std::string& script, const std::function<void()>& setup = {}) {
+  Scratch work;
+  WriteFile(work.File("keys"), script);
+  return RunChild({MORVISK_REPLAY, "--dir", folder, work.File("keys")}, setup);
+}
+
+// The end that every fault must bring: the report, the code as status.
+void ExpectReport(const ChildResult& result, int code) {
+  EXPECT_EQ(result.status, code) << result.standardOutput << result.standardError;
+  char expected[32];
+  snprintf(expected, sizeof expected, "Runtime error %03d at ", code);
+  EXPECT_TRUE(std::regex_match(result.standardOutput, std::regex(std::string(expected) + "[0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+      << "standard output: \"" << result.standardOutput << "\"";
+  EXPECT_EQ(result.standardError, "");
+}
+
+// Limits below a file-size limit are bytes; the run ignores SIGXFSZ, so the limit
+// shows as a short write and then EFBIG.
+std::function<void()> FileSizeLimit(long bytes) {
+  return [bytes] {
+    const rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
+  };
+}
+
+// Root without the capabilities that pass over permission bits, for itself and
+// whatever it executes.
+void DropPermissionOverrides() {
+  for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER, CAP_LINUX_IMMUTABLE})
+    prctl(PR_CAPBSET_DROP, capability, 0, 0, 0);
+}
+
+bool SetImmutable(const std::string& path, bool on) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return done;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FaultMatrix : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "the fault matrix mounts file systems and needs root";
+  }
+};
+
+// A file-size limit at, just below and just past each buffer's worth of the file:
+// every write of the file in turn fails, at once or after a short write.
+TEST_F(FaultMatrix, AFullDiskAtEachWriteKeepsTheEarlierFile) {
+  Scratch clean;
+  ASSERT_EQ(Replay(clean.path(), LongRun()).status, 0);
+  const long size = static_cast<long>(ReadFile(clean.File("ab-app.nfo")).size());
+  ASSERT_GT(size, 4 * 128) << "the file should take several writes";
+
+  std::vector<long> limits = {0, 1};
+  for (long end = 128; end < size + 128; end += 128)
+    for (long limit : {end - 1, end, end + 1})
+      if (limit < size) limits.push_back(limit);
+  for (size_t i = 0; i < limits.size(); ++i) {
+    SCOPED_TRACE("file-size limit " + std::to_string(limits[i]));
+    Scratch run;
+    const bool earlier = i % 2 == 0;  // with and without a file to keep
+    if (earlier) WriteFile(run.File("ab-app.nfo"), kEarlier);
+    ExpectReport(Replay(run.path(), LongRun(), FileSizeLimit(limits[i])), 101);
+    EXPECT_EQ(Names(run.path()), earlier ? std::vector<std::string>{"ab-app.nfo"} : std::vector<std::string>{});
+    if (earlier) {
+      EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+    }
+  }
+}
+
+// A small tmpfs filled up to the last page: the first write finds no room.
+TEST_F(FaultMatrix, AFullTmpfsKeepsTheEarlierFile) {
+  Scratch run;
+  Mount disk = Mount::Tmpfs(run.path(), "size=64k,mode=755");
+  ASSERT_TRUE(disk.ok()) << disk.error();
+  WriteFile(run.File("ab-app.nfo"), kEarlier);
+  const int filler = open(run.File("filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  const std::string page(4096, 'f');
+  while (write(filler, page.data(), page.size()) > 0) {}
+  close(filler);
+  const std::vector<std::string> before = Names(run.path());
+
+  ExpectReport(Replay(run.path(), LongRun()), 101);
+  EXPECT_EQ(Names(run.path()), before);
+  EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+}
+
+TEST_F(FaultMatrix, AFolderThatCannotBeWritten) {
+  {
+    SCOPED_TRACE("read-only mount");
+    Scratch source, run;
+    WriteFile(source.File("ab-app.nfo"), kEarlier);
+    Mount readOnly = Mount::ReadOnlyBind(source.path(), run.path());
+    ASSERT_TRUE(readOnly.ok()) << readOnly.error();
+    ExpectReport(Replay(run.path(), LongRun()), 150);  // write protected
+    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+  }
+  {
+    SCOPED_TRACE("folder without write permission");
+    Scratch run;
+    WriteFile(run.File("ab-app.nfo"), kEarlier);
+    chmod(run.path().c_str(), 0555);
+    ExpectReport(Replay(run.path(), LongRun(), DropPermissionOverrides), 5);  // access denied
+    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+  }
+}
+
+TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
+  {
+    SCOPED_TRACE("a folder of that name");
+    Scratch run;
+    mkdir(run.File("ab-app.nfo").c_str(), 0755);
+    WriteFile(run.File("ab-app.nfo") + "/inside", kEarlier);
+    ExpectReport(Replay(run.path(), LongRun()), 5);
+    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(Names(run.File("ab-app.nfo")), std::vector<std::string>{"inside"});
+    EXPECT_EQ(ReadFile(run.File("ab-app.nfo") + "/inside"), kEarlier);
+  }
+  {
+    SCOPED_TRACE("an immutable file");
+    Scratch run;
+    WriteFile(run.File("ab-app.nfo"), kEarlier);
+    ASSERT_TRUE(SetImmutable(run.File("ab-app.nfo"), true)) << "chattr +i is not possible here";
+    const ChildResult result = Replay(run.path(), LongRun());
+    const std::vector<std::string> names = Names(run.path());
+    const std::string content = ReadFile(run.File("ab-app.nfo"));
+    SetImmutable(run.File("ab-app.nfo"), false);
+    ExpectReport(result, 5);
+    EXPECT_EQ(names, std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(content, kEarlier);
+  }
+  {
+    // As on DOS, a read-only file is not replaced, even by root.
+    SCOPED_TRACE("a read-only file");
+    Scratch run;
+    WriteFile(run.File("ab-app.nfo"), kEarlier);
+    chmod(run.File("ab-app.nfo").c_str(), 0444);
+    ExpectReport(Replay(run.path(), LongRun()), 5);
+    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+  }
+}
+
+// A FAT file system refuses names with ? * : " \ | and characters outside ASCII.
+TEST_F(FaultMatrix, ANameThatTheFileSystemRefuses) {
+  Scratch image, run;
+  Mount fat = Mount::Fat(image.File("fat.img"), run.path());
+  ASSERT_TRUE(fat.ok()) << fat.error();
+  WriteFile(run.File("ab-app.nfo"), kEarlier);
+  for (const char* abbreviation : {"a?", "*", "a:", "\\", "<#176>"}) {
+    SCOPED_TRACE(abbreviation);
+    ExpectReport(Replay(run.path(), LongRun(abbreviation)), 5);
+    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
+  }
+  EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+  // The same file system takes a name it allows.
+  ASSERT_EQ(Replay(run.path(), LongRun("a.")).status, 0);
+  EXPECT_EQ(Names(run.path()), Sorted({"a.-app.nfo", "ab-app.nfo"}));
+}
+
+}  // namespace
