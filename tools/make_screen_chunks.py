@@ -208,6 +208,7 @@ ALLOWED_COLOURS = {"0", "1", "0;1", "31", "37", "40", "47", "1;31", "1;47", "31;
                    "37;40", "1;31;47"}
 ANSI_FOREGROUND = {0: "30", 4: "31", 7: "37"}
 ANSI_BACKGROUND = {0: "40", 7: "47"}
+ADAPTER_COLOUR = {"0": 0, "1": 4, "7": 7}  # ANSI counts red first, the adapter blue
 
 
 class Token:
@@ -275,9 +276,20 @@ class Stream:
         # Black is selected only together with the grey background behind it.
         if background != self.background or (new_foreground and foreground == 0) or force_background:
             params.append(ANSI_BACKGROUND[background])
-        self.bright, self.foreground, self.background = bright, foreground, background
+        # Each sequence's token carries the colours in force right after it, so
+        # that a cut between two of them knows the background there.
         for group in split_colour_lists(params):
+            for param in group.split(";"):
+                if param == "0":
+                    self.bright, self.foreground, self.background = False, 7, 0
+                elif param == "1":
+                    self.bright = True
+                elif param[0] == "3":
+                    self.foreground = ADAPTER_COLOUR[param[1]]
+                else:
+                    self.background = ADAPTER_COLOUR[param[1]]
             self.sequence(group + "m")
+        assert (self.bright, self.foreground, self.background) == (bright, foreground, background)
 
     def character(self, byte):
         after_80 = self.column == 80
