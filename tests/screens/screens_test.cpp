@@ -392,4 +392,48 @@ TEST_F(ScreensTest, AnyOtherKindOnlyClears) {
   }
 }
 
+struct FailureCase {
+  const char* name;
+  int operation;           // the device operation that fails, counted from 1
+  uint8_t code;
+  int lastChunkDrawn;      // of the form, 0 for none
+};
+
+TEST_F(ScreensTest, EachDeviceOperationIsChecked) {
+  // The form's operations: open, then a write and a line break per chunk, then close.
+  const int close = 1 + 2 * (kFormChunks.last - kFormChunks.first + 1) + 1;
+  const FailureCase cases[] = {
+      {"open", 1, 2, 0},
+      {"first write", 2, 5, 0},
+      {"line break after chunk 3", 7, 101, 3},
+      {"last write", close - 2, 150, 20},
+      {"close", close, 4, 21},
+  };
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    // What the chunks before the failure draw, with nothing after them.
+    emulated::ResetMachine();
+    ClearScreen();
+    for (int n = 1; n <= c.lastChunkDrawn; ++n) {
+      Send(ScreenChunks[n - 1].chars, ScreenChunks[n - 1].length);
+      WriteConsoleDeviceLineBreak();
+    }
+    const Picture expected = TakePicture();
+
+    emulated::ResetMachine();
+    host_.standardOutput.clear();
+    emulated::FailConsoleDeviceOperation(c.operation, c.code);
+    int status = -1;
+    try {
+      ShowScreen(kFormScreen);
+    } catch (const emulated::ProgramExit& exit) {
+      status = exit.status;
+    }
+    EXPECT_EQ(status, c.code);
+    EXPECT_EQ(host_.standardOutput.substr(0, 18), "Runtime error " + std::string(c.code < 10 ? "00" : c.code < 100 ? "0" : "") +
+                                                      std::to_string(c.code) + " ");
+    EXPECT_TRUE(TakePicture() == expected) << "the failure stops the drawing at once";
+  }
+}
+
 }  // namespace

@@ -194,6 +194,7 @@ void TakeParameterByte(uint8_t byte) {
 }  // namespace
 
 void ResetConsoleDevice() {
+  ResetConsoleDeviceFaults();
   State = Driver{};
   State.phase = Phase::kText;
   ResetColours();

@@ -1,5 +1,5 @@
 // What the console device's ANSI driver holds between bytes, so that tests can
-// see where a stream leaves it.
+// see where a stream leaves it, and a failure that tests can set on the device.
 #pragma once
 #include <stdint.h>
 
@@ -14,5 +14,11 @@ struct ConsoleDeviceState {
 };
 
 ConsoleDeviceState ReadConsoleDeviceState();
+
+// Makes the operation-th operation on the console device (open, write, line
+// break or close, counted from 1 since the machine's reset) fail with a DOS error
+// code, which the next I/O check reports.
+void FailConsoleDeviceOperation(int operation, uint8_t code);
+void ResetConsoleDeviceFaults();
 
 }  // namespace emulated
