@@ -298,6 +298,7 @@ TEST_F(ScreensTest, ChunksKeepTheJointRules) {
       } else {
         EXPECT_EQ(state.attribute, 0x07);
       }
+      EXPECT_LT(CursorRow(), 25) << "the line break would scroll";
       WriteConsoleDeviceLineBreak();
     }
   }
