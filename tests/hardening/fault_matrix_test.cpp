@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -56,8 +56,12 @@ void ExpectReport(const ChildResult& result, int code) {
   EXPECT_EQ(result.status, code) << result.standardOutput << result.standardError;
   char expected[32];
   snprintf(expected, sizeof expected, "Runtime error %03d at ", code);
-  EXPECT_TRUE(std::regex_match(result.standardOutput, std::regex(std::string(expected) + "[0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
-      << "standard output: \"" << result.standardOutput << "\"";
+  // Then a location: four hexadecimal digits, a colon, four more, a full stop.
+  const std::string& out = result.standardOutput;
+  bool matches = out.size() == 32 && out.compare(0, 21, expected) == 0 && out[25] == ':' && out.substr(30) == ".\n";
+  for (size_t i : {21, 22, 23, 24, 26, 27, 28, 29})
+    matches = matches && i < out.size() && std::isxdigit(static_cast<unsigned char>(out[i])) && !std::islower(out[i]);
+  EXPECT_TRUE(matches) << "standard output: \"" << out << "\"";
   EXPECT_EQ(result.standardError, "");
 }
 
