@@ -8,13 +8,18 @@ volatile uint8_t BreakRequested;
 
 namespace dos {
 
-static const uint8_t kBreakVectors[2] = {0x1B, 0x23};
-static uint16_t SavedOffset[2];
-static uint16_t SavedSegment[2];
+// DOS's critical-error handler (int 24h) is hooked too: its "Abort" would end the
+// program behind our back, with int 1Bh still pointing here. Ours answers "Fail",
+// so the failing call returns an error code and the I/O check reports it.
+enum { kVectors = 3 };
+static const uint8_t kBreakVectors[kVectors] = {0x1B, 0x23, 0x24};
+static uint16_t SavedOffset[kVectors];
+static uint16_t SavedSegment[kVectors];
 static bool Hooked;
 
 void HookBreak() {
-  for (int i = 0; i < 2; ++i) {
+  void (*const handlers[kVectors])() = {&BreakHandler, &BreakHandler, &CriticalErrorHandler};
+  for (int i = 0; i < kVectors; ++i) {
     Registers r = {};
     r.ax = static_cast<uint16_t>(0x3500 | kBreakVectors[i]);
     Int21(&r);
@@ -22,18 +27,18 @@ void HookBreak() {
     SavedSegment[i] = r.es;
   }
   Hooked = true;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < kVectors; ++i) {
     Registers r = {};
     r.ax = static_cast<uint16_t>(0x2500 | kBreakVectors[i]);
     r.ds = CodeSegment();
-    r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&BreakHandler));
+    r.dx = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handlers[i]));
     Int21(&r);
   }
 }
 
 void UnhookBreak() {
   if (!Hooked) return;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < kVectors; ++i) {
     Registers r = {};
     r.ax = static_cast<uint16_t>(0x2500 | kBreakVectors[i]);
     r.ds = SavedSegment[i];

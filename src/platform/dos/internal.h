@@ -14,6 +14,7 @@ void Int10(Registers* registers);  // video BIOS
 void Int16(Registers* registers);  // keyboard BIOS
 void Int21(Registers* registers);  // DOS
 void BreakHandler();               // for int 1Bh and 23h: sets BreakRequested
+void CriticalErrorHandler();       // for int 24h: answers "Fail"
 extern volatile uint8_t BreakRequested;
 }
 

@@ -38,6 +38,7 @@ uint8_t ReadKeyChar() {
   }
   // Polled rather than blocking in the BIOS, so that a break is taken while waiting.
   while (!BiosKeyReady()) TakeBreakIfPending();
+  TakeBreakIfPending();  // the break may have come with the key that ended the wait
   const uint16_t key = BiosReadKey();
   const uint8_t character = static_cast<uint8_t>(key & 0xFF);
   if (character == 0) {

@@ -87,6 +87,12 @@ CallTrap:
 BreakHandler:
     movb $1, %cs:BreakRequested
     iret
+
+// ---- DOS's critical error (int 24h): fail the call, so it returns its error ----
+    .globl CriticalErrorHandler
+CriticalErrorHandler:
+    movb $3, %al
+    iret
     .code16gcc
 
 // ---- Memory routines the compiler may call (cdecl) ----
