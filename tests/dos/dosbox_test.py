@@ -2,8 +2,8 @@
 """MORVISK.COM in DOSBox: whole runs typed by xdotool under a private Xvfb, and
 headless runs of the test programs, each checked against what it must leave.
 
-Usage: dosbox_test.py --com MORVISK.COM --programs DIR --export-screen TOOL
-                      [--screenshot PNG] TEST
+Usage: dosbox_test.py --com MORVISK.COM --map MORVISK.map --programs DIR
+                      --export-screen TOOL [--screenshot PNG] TEST
 TEST is complete_runs, exit_paths, show_screens or pause; screenshot saves the
 form as DOSBox shows it.
 """
@@ -11,6 +11,7 @@ import argparse
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -300,13 +301,24 @@ def test_complete_runs(args, folder):
         check(vectors(before) == vectors(after), f"run {n}: vectors {vectors(before)} became {vectors(after)}")
 
 
+def function_range(map_file, mangled):
+    with open(map_file) as f:
+        found = re.search(r"^ \.text\." + mangled + r"\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)", f.read(), re.M)
+    check(found, f"{mangled} is not in {map_file}")
+    start = int(found.group(1), 16)
+    return start, start + int(found.group(2), 16)
+
+
 def test_exit_paths(args, folder):
     """Escape in a text field (1), Escape in a yes/no field (0), Ctrl-Break (255,
-    with "^C" on the screen): each puts the break vectors back."""
+    with "^C" on the screen), a file that cannot be created (5, with the report
+    naming the call in WriteApplicationFile): each puts the break vectors back."""
     copy_programs(args, folder, ["SCRDUMP.COM", "BRKTSR.COM"])
+    os.mkdir(os.path.join(folder, "AB-APP.NFO"))  # DOS refuses to replace a folder
     paths = [("Escape in a text field", "<Esc>", 1),
              ("Escape in a yes/no field", "<Enter>" * 8 + "<Esc>", 0),
-             ("Ctrl-Break", "ab<Break>", 255)]
+             ("Ctrl-Break", "ab<Break>", 255),
+             ("a failed create", "<Enter><Enter>ab<Enter>" + "<Enter>" * 5 + "nnnnn", 5)]
     batch = ["BRKTSR"]
     for n in range(1, len(paths) + 1):
         batch += run_program(n)
@@ -325,9 +337,20 @@ def test_exit_paths(args, folder):
         check(got == expected, f"{what}: exit status {got}, not {expected}")
         before, after = read_file(folder, f"B{n}.DMP"), read_file(folder, f"A{n}.DMP")
         check(vectors(before) == vectors(after), f"{what}: vectors {vectors(before)} became {vectors(after)}")
-    after = read_file(folder, f"A{len(paths)}.DMP")
-    rows = [cell_text(after, row) for row in range(25)]
+    rows = [cell_text(read_file(folder, "A3.DMP"), row) for row in range(25)]
     check(any("^C" in row for row in rows), "Ctrl-Break: no ^C on the screen:\n" + "\n".join(rows))
+
+    # MORVISK.COM loads where SCRDUMP.COM, of as long a name, did just before it.
+    before = read_file(folder, "B4.DMP")
+    segment = struct.unpack_from("<H", before, SCREEN_BYTES + DAC_BYTES + VECTOR_BYTES)[0]
+    screen = "\n".join(cell_text(read_file(folder, "A4.DMP"), row) for row in range(25))
+    report = re.search(r"Runtime error (\d{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\.", screen)
+    check(report, "a failed create: no run-time error report on the screen:\n" + screen)
+    check(report.group(1) == "005", f"a failed create: reported {report.group(0)}")
+    check(int(report.group(2), 16) == segment, f"{report.group(0)}: the program ran in segment {segment:04X}")
+    start, end = function_range(args.map, "_Z20WriteApplicationFilev")
+    check(start < int(report.group(3), 16) <= end,
+          f"{report.group(0)}: WriteApplicationFile is at {start:04X} to {end:04X}")
 
 
 def emulated_screen(args, folder, kind):
@@ -410,6 +433,7 @@ def main():
     parser.add_argument("--com", required=True)
     parser.add_argument("--programs", required=True)
     parser.add_argument("--export-screen", required=True)
+    parser.add_argument("--map", help="MORVISK.COM's link map")
     parser.add_argument("--screenshot")
     parser.add_argument("--keep", action="store_true", help="keep the DOSBox folder")
     parser.add_argument("test", choices=TESTS)
