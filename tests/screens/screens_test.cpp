@@ -304,6 +304,17 @@ TEST_F(ScreensTest, ChunksKeepTheJointRules) {
   }
 }
 
+TEST_F(ScreensTest, FormRowsAfterAFullRowBeginByWrapping) {
+  std::set<int> positioned;
+  for (int n = kFormChunks.first; n <= kFormChunks.last; ++n) {
+    std::string fault;
+    for (const Piece& piece : Pieces(ScreenChunks[n - 1], &fault))
+      if (piece.sequence && piece.command == 'H') positioned.insert(std::atoi(piece.parameters.c_str()));
+  }
+  for (int row : {11, 12, 13, 16, 17, 21, 23}) EXPECT_FALSE(positioned.count(row)) << "row " << row;
+  for (int row : {9, 10, 14, 15, 19, 20, 22}) EXPECT_TRUE(positioned.count(row)) << "row " << row;
+}
+
 TEST_F(ScreensTest, LineBreaksBetweenChunksChangeNothing) {
   for (const Screen& screen : kScreens) {
     SCOPED_TRACE(screen.name);
