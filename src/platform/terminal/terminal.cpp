@@ -61,8 +61,16 @@ bool RetakeTerminal() { return SetRawModes(); }
 void GiveTerminalBack() {
   if (!Taken) return;
   Taken = 0;
+  // At Ctrl-Z the shell may already have taken the terminal back (a subshell
+  // around us stops at once); a background process that sets the modes is
+  // stopped by SIGTTOU unless it holds the signal off.
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
   WriteAll(kGiveBackSequence, sizeof kGiveBackSequence - 1);
   tcsetattr(kInput, TCSAFLUSH, &SavedModes);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 bool WriteTerminal(const char* bytes, size_t length) {
