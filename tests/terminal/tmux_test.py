@@ -91,15 +91,19 @@ class Tmux:
         self.run("resize-window", "-x", str(columns), "-y", str(rows))
 
     def morvisk_pid(self):
+        """The morvisk process under the pane's shell."""
         shell = int(self.run("display-message", "-p", "#{pane_pid}").strip())
         for _ in range(100):
-            try:
-                with open("/proc/%d/task/%d/children" % (shell, shell)) as f:
-                    children = f.read().split()
-                if children:
-                    return int(children[0])
-            except OSError:
-                pass
+            pending = [shell]
+            while pending:
+                pid = pending.pop()
+                try:
+                    if os.path.realpath("/proc/%d/exe" % pid) == os.path.realpath(MORVISK):
+                        return pid
+                    with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                        pending += [int(child) for child in f.read().split()]
+                except OSError:
+                    pass
             time.sleep(0.05)
         raise RuntimeError("morvisk did not start")
 
@@ -184,26 +188,32 @@ def check_pc_screen(tmux, keys, folder):
                 return
 
 
-def start_morvisk(tmux, folder):
+def read(folder, name):
+    try:
+        with open(os.path.join(folder, name)) as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def start_morvisk(tmux, folder, command=None):
     tmux.line("echo %s; cd %s" % (SHELL_MARK, folder))
-    tmux.line("stty -g > stty.before; %s; echo status=$?; stty -g > stty.after" % MORVISK)
+    # In a subshell, so that a stopped morvisk stops the whole line with it.
+    tmux.line("(stty -g > stty.before; %s; echo status=$?; stty -g > stty.after)" % (command or MORVISK))
     tmux.wait(lambda t: "Handle:[" in t, "the form")
 
 
 def check_given_back(tmux, folder, status, extra=None):
-    text = tmux.wait(lambda t: "status=" in t, "the shell after the run")
+    text = tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the shell after the run")
     if text is None:
         return
-    check("status=%d" % status in text, "exit status: the pane shows\n" + text)
+    check(re.search(r"^status=%d$" % status, text, re.M), "exit status: the pane shows\n" + text)
     check(SHELL_MARK in text and "Handle:[" not in text, "the shell's screen is not back:\n" + text)
     if extra:
         check(extra in text, "%r missing after the run:\n%s" % (extra, text))
     time.sleep(0.2)
-    with open(os.path.join(folder, "stty.before")) as f:
-        before = f.read()
-    with open(os.path.join(folder, "stty.after")) as f:
-        after = f.read()
-    check(before == after, "terminal modes changed: %s -> %s" % (before.strip(), after.strip()))
+    before, after = read(folder, "stty.before"), read(folder, "stty.after")
+    check(before is not None and before == after, "terminal modes changed: %s -> %s" % (before.strip(), after.strip()))
     # The modes that stty does not show: a command's output must come out plainly.
     tmux.line("printf '%*s|\\n' 99 x")
     text = tmux.wait(lambda t: "x|" in t, "a plain line")
@@ -260,6 +270,37 @@ def scenario_signal(signal_number, status):
     return scenario
 
 
+def scenario_ctrl_z(tmux, folder):
+    # morvisk as a job of its own, as a user starts it: a subshell around it would
+    # stop first and have the shell print its notice before the terminal is back.
+    tmux.line("echo %s; cd %s; stty -g > stty.before" % (SHELL_MARK, folder))
+    tmux.line(MORVISK)
+    tmux.wait(lambda t: "Handle:[" in t, "the form")
+    tmux.keys("Sam")
+    tmux.wait(lambda t: "Handle:[Sam" in t, "the echo")
+    tmux.keys("C-z")
+    text = tmux.wait(lambda t: "Stopped" in t, "the stop")
+    if text:
+        check(SHELL_MARK in text and "Handle:[" not in text, "the shell's screen is not back at the stop:\n" + text)
+    tmux.line("stty -g > stty.stopped; fg")
+    tmux.wait(lambda t: "Handle:[Sam" in t, "the form redrawn after fg")
+    tmux.keys("ple", "Enter")
+    tmux.wait(lambda t: "Handle:[Sample." in t, "typing after fg")
+    tmux.keys("Escape")
+    # Typed at once, the next line's first letter would make Escape an Alt key.
+    tmux.wait(lambda t: "Handle:[" not in t, "the end of the run")
+    tmux.line("echo status=$?; stty -g > stty.after")
+    check_given_back(tmux, folder, 1)
+    check(read(folder, "stty.before") == read(folder, "stty.stopped"), "terminal modes not given back at the stop")
+
+
+def scenario_runtime_error(tmux, folder):
+    # A file-size limit of 0: the application file's first write fails.
+    start_morvisk(tmux, folder, "(ulimit -f 0; exec %s)" % MORVISK)
+    tmux.keys(*EXAMPLE_KEYS)
+    check_given_back(tmux, folder, 101, extra="Runtime error 101 at ")
+
+
 def scenario_resize(tmux, folder):
     start_morvisk(tmux, folder)
     tmux.keys("Sample")
@@ -280,6 +321,9 @@ SCENARIOS = {
     "ctrl_c": scenario_ctrl_c,
     "sigterm": scenario_signal(15, 143),
     "sighup": scenario_signal(1, 129),
+    "sigquit": scenario_signal(3, 131),
+    "ctrl_z": scenario_ctrl_z,
+    "runtime_error": scenario_runtime_error,
     "resize": scenario_resize,
 }
 
@@ -293,8 +337,8 @@ def main():
     finally:
         tmux.close()
         shutil.rmtree(folder, ignore_errors=True)
-    for failure in failures:
-        print("FAIL:", failure)
+        for failure in failures:
+            print("FAIL:", failure)
     return 1 if failures else 0
 
 
