@@ -16,6 +16,12 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Builds morvisk alone and starts it in this terminal; the application file
+# lands in the folder make runs in.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target morvisk
+	@$(BUILD)/src/platform/terminal/morvisk
+
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
