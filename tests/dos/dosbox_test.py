@@ -27,7 +27,7 @@ VECTOR_BYTES = 8
 TICK_MS = 65536 / 1193.182
 
 KEY_DELAY = 0.1      # between typed keys: the BIOS buffer holds only 15
-START_DELAY = 2.0    # from the program's start to its first key read, with room
+START_DELAY = 3.0    # from the program's start to its first key read, with room
 X_NAMES = {"Enter": "Return", "Esc": "Escape", "BS": "BackSpace", "Tab": "Tab",
            "Space": "space", "Break": "ctrl+Scroll_Lock", "Shot": "ctrl+F5"}
 
@@ -276,8 +276,11 @@ def copy_programs(args, folder, names):
 
 def test_complete_runs(args, folder):
     """Two complete runs over a screen and palette that SCRDUMP F sets up: each
-    writes its file byte for byte, exits 0 and leaves everything as it found it."""
+    writes its file byte for byte (the first over an earlier, longer one), exits 0
+    and leaves everything as it found it."""
     copy_programs(args, folder, ["SCRDUMP.COM"])
+    with open(os.path.join(folder, "AB-APP.NFO"), "wb") as earlier:
+        earlier.write(b"an earlier file, longer than the new one\r\n" * 20)  # must leave no trace
     runs = [("ab-app.nfo", EXAMPLE_KEYS, EXAMPLE_FILE), ("zq-app.nfo", ALL_YES_KEYS, ALL_YES_FILE)]
     batch = []
     for n in range(1, len(runs) + 1):
@@ -299,6 +302,8 @@ def test_complete_runs(args, folder):
         before, after = read_file(folder, f"B{n}.DMP"), read_file(folder, f"A{n}.DMP")
         compare_state(before, after, f"run {n}")
         check(vectors(before) == vectors(after), f"run {n}: vectors {vectors(before)} became {vectors(after)}")
+    leftovers = [name for name in os.listdir(folder) if name.endswith(".$$$")]
+    check(not leftovers, f"temporary files left behind: {leftovers}")
 
 
 def function_range(map_file, mangled):
