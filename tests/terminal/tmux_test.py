@@ -314,6 +314,20 @@ def scenario_resize(tmux, folder):
     check_given_back(tmux, folder, 1)
 
 
+def command_line():
+    """The options, a bad argument, and no terminal: each before the terminal is touched."""
+    def run(*args, stdin=subprocess.DEVNULL):
+        return subprocess.run([MORVISK, *args], stdin=stdin, capture_output=True)
+    for option in ("--help", "--version"):
+        result = run(option)
+        check(result.returncode == 0 and result.stdout and not result.stderr, "%s: %r" % (option, result))
+    for args in (["--bogus"], ["--help", "x"], ["x"]):
+        result = run(*args)
+        check(result.returncode == 64 and b"usage" in result.stderr and not result.stdout, "%s: %r" % (args, result))
+    result = run()  # standard input and output are no terminal
+    check(result.returncode == 69 and b"terminal" in result.stderr and not result.stdout, "no terminal: %r" % result)
+
+
 SCENARIOS = {
     "complete_run": scenario_complete_run,
     "form_and_echo": scenario_form_and_echo,
@@ -329,6 +343,11 @@ SCENARIOS = {
 
 
 def main():
+    if SCENARIO == "command_line":
+        command_line()
+        for failure in failures:
+            print("FAIL:", failure)
+        return 1 if failures else 0
     folder = tempfile.mkdtemp(prefix="morvisk-tmux-")
     tmux = Tmux(folder)
     try:
