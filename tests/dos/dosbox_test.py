@@ -28,7 +28,7 @@ TICK_MS = 65536 / 1193.182
 
 KEY_DELAY = 0.1      # between typed keys: the BIOS buffer holds only 15
 START_DELAY = 3.0    # from the program's start to its first key read, with room
-X_NAMES = {"Enter": "Return", "Esc": "Escape", "BS": "BackSpace", "Tab": "Tab",
+X_NAMES = {"Enter": "Return", "Esc": "Escape", "Left": "Left", "BS": "BackSpace", "Tab": "Tab",
            "Space": "space", "Break": "ctrl+Scroll_Lock", "Shot": "ctrl+F5"}
 
 
@@ -227,8 +227,9 @@ EXAMPLE_FILE = (b"------------------- Misc Info ----------------------------\r\n
                 b"-------------------------------------------------------------\r\n"
                 b"\r\n")
 
-# Every gate yes (both cases of y) and every field given.
-ALL_YES_KEYS = ("Kite<Enter>19<Enter>zq<Enter>Chile<Enter>Ana Soto<Enter>555 0101<Enter>555 0102<Enter>"
+# Every gate yes (both cases of y) and every field given; a cursor key in a text
+# field is its two key characters, 0 and the scan code (75, "K").
+ALL_YES_KEYS = ("Kite<Enter>19<Enter>zq<Enter>Chile<Left><Enter>Ana Soto<Enter>555 0101<Enter>555 0102<Enter>"
                 "ana.soto<Enter>"
                 "yAns Vga<Enter>4<Enter>"
                 "YThe Hub<Enter>Node Two<Enter>Far Point<Enter>"
@@ -239,7 +240,7 @@ ALL_YES_FILE = (b"------------------- Misc Info ----------------------------\r\n
                 b"Handle.....: Kite\r\n"
                 b"Age........: 19\r\n"
                 b"Abrevation.: zq\r\n"
-                b"Country....: Chile\r\n"
+                b"Country....: Chile\0K\r\n"
                 b"Real Name..: Ana Soto\r\n"
                 b"Voice......: 555 0101\r\n"
                 b"Data.......: 555 0102\r\n"
