@@ -1,0 +1,152 @@
+// Bytes that morvisk's frames take for a complete run, beside a naive renderer
+// that repaints every cell in every frame. The run is the application file's
+// example on the emulated PC with a virtual clock; frames come where the live
+// terminal host sends them (at key waits, at pauses of a frame interval or more,
+// once a frame interval has gone by, at the end of a fade).
+//
+//   frame_bytes [truecolour|256|16]
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/emulated/cp437.h"
+#include "platform/emulated/machine.h"
+#include "platform/replay/key_script.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/terminal_host.h"
+
+namespace {
+
+using emulated::PC;
+using terminal::ColourMode;
+
+const char kExampleRun[] =
+    "Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
+    "nnyasm<Enter>demos<Enter>10<Enter>nn";
+
+// Every cell, every frame: a move to each row, and each cell's colours and glyph.
+void NaiveFrame(ColourMode mode, std::string& out) {
+  out += "\x1b[?2026h";
+  for (int row = 0; row < emulated::kRows; ++row) {
+    char move[16];
+    snprintf(move, sizeof move, "\x1b[%d;1H", row + 1);
+    out += move;
+    for (int column = 0; column < emulated::kColumns; ++column) {
+      const emulated::Cell& cell = PC.cells[row][column];
+      uint8_t fg[3], bg[3];
+      emulated::DisplayedColour(cell.attribute & 15, fg);
+      emulated::DisplayedColour(cell.attribute >> 4 & 7, bg);
+      std::string parameters = cell.attribute & 0x80 ? "0;5;" : "0;";
+      terminal::AppendColourParameters(parameters, mode, terminal::ColourCode(mode, fg, false), false);
+      parameters += ';';
+      terminal::AppendColourParameters(parameters, mode, terminal::ColourCode(mode, bg, true), true);
+      out += "\x1b[" + parameters + "m" + terminal::GlyphBytes(cell.character, true);
+    }
+  }
+  out += "\x1b[?2026l";
+}
+
+class BenchHost : public emulated::Host {
+ public:
+  BenchHost(const replay::KeyScript& script, ColourMode mode) : script_(script), mode_(mode), renderer_(mode, true) {
+    renderer_.Resize(80, 25);
+    memcpy(startPalette_, PC.dac.entries, sizeof startPalette_);
+    memcpy(shownPalette_, PC.dac.entries, sizeof shownPalette_);
+  }
+
+  void WaitForKey() override {
+    Frame(true);
+    if (next_ == script_.steps.size()) throw emulated::RunStopped{};
+    for (const replay::ScriptKey& key : script_.steps[next_]) emulated::PushKey(key.key);
+    ++next_;
+  }
+  void Pause(uint16_t milliseconds) override {
+    const bool paletteChanged = memcmp(PC.dac.entries, shownPalette_, sizeof shownPalette_) != 0;
+    if (milliseconds >= terminal::kFrameIntervalMs || now_ - lastFrame_ >= terminal::kFrameIntervalMs ||
+        FadeEnded())
+      Frame(false, paletteChanged);
+    now_ += milliseconds;
+  }
+  void WriteStandardOutput(const char*, size_t) override {}
+
+  void Frame(bool waiting, bool fadeStep = false) {
+    std::string ours, naive;
+    renderer_.Render(PC, waiting, false, ours);
+    if (ours.empty()) return;
+    NaiveFrame(mode_, naive);
+    oursTotal_ += ours.size();
+    naiveTotal_ += naive.size();
+    ++frames_;
+    if (fadeStep) {
+      fadeOurs_.push_back(ours.size());
+      fadeNaive_.push_back(naive.size());
+    }
+    lastFrame_ = now_;
+    memcpy(shownPalette_, PC.dac.entries, sizeof shownPalette_);
+  }
+
+  void Report(const char* modeName) const {
+    printf("%-10s frames %4d  run: ours %8zu B  naive %8zu B  ratio %.3f\n", modeName, frames_, oursTotal_,
+           naiveTotal_, static_cast<double>(oursTotal_) / naiveTotal_);
+    if (fadeOurs_.empty()) return;
+    const size_t oursMax = *std::max_element(fadeOurs_.begin(), fadeOurs_.end());
+    size_t oursSum = 0, naiveSum = 0;
+    for (size_t i = 0; i < fadeOurs_.size(); ++i) oursSum += fadeOurs_[i], naiveSum += fadeNaive_[i];
+    printf("%-10s fade frames %3zu  one fade frame: ours mean %6zu B  max %6zu B  naive %6zu B  ratio %.3f\n", modeName,
+           fadeOurs_.size(), oursSum / fadeOurs_.size(), oursMax, naiveSum / fadeNaive_.size(),
+           static_cast<double>(oursSum) / naiveSum);
+  }
+
+ private:
+  bool FadeEnded() const {
+    const auto& entries = PC.dac.entries;
+    if (memcmp(entries, shownPalette_, sizeof shownPalette_) == 0) return false;
+    if (memcmp(entries, startPalette_, sizeof startPalette_) == 0) return true;
+    for (int entry = 0; entry < 64; ++entry)
+      for (int component = 0; component < 3; ++component)
+        if (entries[entry][component] != 0) return false;
+    return true;
+  }
+
+  const replay::KeyScript& script_;
+  size_t next_ = 0;
+  ColourMode mode_;
+  terminal::FrameRenderer renderer_;
+  long now_ = 0, lastFrame_ = -1000;
+  uint8_t startPalette_[64][3], shownPalette_[64][3];
+  size_t oursTotal_ = 0, naiveTotal_ = 0;
+  int frames_ = 0;
+  std::vector<size_t> fadeOurs_, fadeNaive_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string which = argc > 1 ? argv[1] : "truecolour";
+  const ColourMode mode = which == "256" ? ColourMode::kIndexed256
+                          : which == "16" ? ColourMode::kStandard16
+                                          : ColourMode::kTrueColour;
+  replay::KeyScript script;
+  std::string error;
+  if (!replay::ParseKeyScript(kExampleRun, &script, &error)) return 1;
+  char folder[] = "/tmp/morvisk-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  const int dirFd = open(folder, O_RDONLY | O_DIRECTORY);
+  emulated::ResetMachine();
+  BenchHost host(script, mode);
+  host.Frame(false);
+  const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+  host.Frame(false);
+  close(dirFd);
+  std::string name = std::string(folder) + "/ab-app.nfo";
+  unlink(name.c_str());
+  rmdir(folder);
+  host.Report(which.c_str());
+  return status;
+}
