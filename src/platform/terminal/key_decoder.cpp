@@ -216,7 +216,9 @@ void KeyDecoder::PlainByte(uint8_t byte, std::vector<emulated::Key>& keys) {
       utf8Value_ = (utf8Value_ << 6) | (byte & 0x3F);
       if (--utf8Needed_ == 0) {
         const int code = utf8Value_ >= 0x80 ? cp437::FromCodePoint(utf8Value_) : -1;  // overlong forms are refused
-        if (code >= 0) Character(static_cast<uint8_t>(code), 0, keys);
+        // U+2400 is only the stand-in glyph of byte 0: a key of character 0 and
+        // scan code 0 is no key that a PC keyboard gives.
+        if (code > 0) Character(static_cast<uint8_t>(code), 0, keys);
       }
       return;
     }
