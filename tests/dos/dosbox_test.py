@@ -18,7 +18,8 @@ import tempfile
 import time
 
 # SCRDUMP.COM's dump: 80 x 25 cells of character and attribute, the cursor's
-# column and row, DAC entries 0 to 255, the vectors 1Bh and 23h, a segment.
+# column and row, DAC entries 0 to 255, the vectors 1Bh and 23h, a segment, the
+# video mode.
 SCREEN_BYTES = 4002
 DAC_BYTES = 768
 VECTOR_BYTES = 8
@@ -171,10 +172,13 @@ def status(folder, file):
     return int(read_file(folder, file).split()[0])
 
 
-def run_program(n, dump_before=True):
+def run_program(n):
     """MORVISK.COM as run n: its exit status to S{n}.TXT, SCRDUMP's dumps around it."""
-    lines = [f"SCRDUMP D B{n}.DMP"] if dump_before else []
-    return lines + ["MORVISK"] + status_lines(f"S{n}.TXT") + [f"SCRDUMP D A{n}.DMP"]
+    return [f"SCRDUMP D B{n}.DMP", "MORVISK"] + status_lines(f"S{n}.TXT") + [f"SCRDUMP D A{n}.DMP"]
+
+
+def video_mode(dump):
+    return dump[SCREEN_BYTES + DAC_BYTES + VECTOR_BYTES + 2]
 
 
 # ---- Dumps ----
@@ -316,16 +320,17 @@ def function_range(map_file, mangled):
 
 
 def test_exit_paths(args, folder):
-    """Escape in a text field (1), Escape in a yes/no field (0), Ctrl-Break (255,
-    with "^C" on the screen), a file that cannot be created (5, with the report
-    naming the call in WriteApplicationFile): each puts the break vectors back."""
+    """Escape in a text field (1, started in a graphics mode, which becomes colour
+    text), Escape in a yes/no field (0), Ctrl-Break (255, with "^C" on the
+    screen), a file that cannot be created (5, with the report naming the call in
+    WriteApplicationFile): each puts the break vectors back."""
     copy_programs(args, folder, ["SCRDUMP.COM", "BRKTSR.COM"])
     os.mkdir(os.path.join(folder, "AB-APP.NFO"))  # DOS refuses to replace a folder
     paths = [("Escape in a text field", "<Esc>", 1),
              ("Escape in a yes/no field", "<Enter>" * 8 + "<Esc>", 0),
              ("Ctrl-Break", "ab<Break>", 255),
              ("a failed create", "<Enter><Enter>ab<Enter>" + "<Enter>" * 5 + "nnnnn", 5)]
-    batch = ["BRKTSR"]
+    batch = ["BRKTSR", "SCRDUMP G"]
     for n in range(1, len(paths) + 1):
         batch += run_program(n)
     box = DosBox(folder, batch, keys=True)
@@ -343,6 +348,8 @@ def test_exit_paths(args, folder):
         check(got == expected, f"{what}: exit status {got}, not {expected}")
         before, after = read_file(folder, f"B{n}.DMP"), read_file(folder, f"A{n}.DMP")
         check(vectors(before) == vectors(after), f"{what}: vectors {vectors(before)} became {vectors(after)}")
+    modes = video_mode(read_file(folder, "B1.DMP")), video_mode(read_file(folder, "A1.DMP"))
+    check(modes == (0x13, 3), f"video modes before and after the first run: {modes}, not (19, 3)")
     rows = [cell_text(read_file(folder, "A3.DMP"), row) for row in range(25)]
     check(any("^C" in row for row in rows), "Ctrl-Break: no ^C on the screen:\n" + "\n".join(rows))
 

@@ -1,12 +1,13 @@
 // SCRDUMP.COM: "F" fills the screen, the cursor and the palette with a user's
-// screen that is hard to put back; "D NAME" dumps what a run must leave as it
-// found: the cells, the cursor, all 256 DAC entries, the vectors 1Bh and 23h, and
-// this program's code segment (the same as a program of as long a name run next).
+// screen that is hard to put back; "G" switches to a graphics mode; "D NAME" dumps
+// what a run must leave as it found: the cells, the cursor, all 256 DAC entries,
+// the vectors 1Bh and 23h, this program's code segment (the same as a program of
+// as long a name run next) and the video mode.
 #include "dos_test_io.h"
 #include "platform/dos/internal.h"
 #include "platform/platform.h"
 
-static uint8_t Dump[kScreenDumpSize + 768 + 8 + 2];
+static uint8_t Dump[kScreenDumpSize + 768 + 8 + 2 + 1];
 
 static void Fill() {
   // Every code, the control codes 7, 8, 10 and 13 among them, in attributes
@@ -46,6 +47,10 @@ static void DumpState(const char* name) {
   const uint16_t segment = dos::CodeSegment();
   *at++ = static_cast<uint8_t>(segment & 0xFF);
   *at++ = static_cast<uint8_t>(segment >> 8);
+  Registers r = {};
+  r.ax = 0x0F00;
+  Int10(&r);
+  *at++ = static_cast<uint8_t>(r.ax & 0x7F);
   WriteDumpFile(name, Dump, static_cast<uint16_t>(at - Dump));
 }
 
@@ -54,6 +59,10 @@ extern "C" [[noreturn]] void DosMain() {
   const uint8_t* tail = CommandTail(&length);
   if (length >= 1 && tail[0] == 'F') {
     Fill();
+  } else if (length >= 1 && tail[0] == 'G') {
+    Registers r = {};
+    r.ax = 0x0013;  // 320 x 200 in 256 colours
+    Int10(&r);
   } else if (length >= 3 && tail[0] == 'D') {
     static char name[64];
     uint8_t n = 0;
