@@ -336,6 +336,7 @@ SCENARIOS = {
     "sigterm": scenario_signal(15, 143),
     "sighup": scenario_signal(1, 129),
     "sigquit": scenario_signal(3, 131),
+    "sigsegv": scenario_signal(11, 139),  # a crash: the terminal back, then the default action
     "ctrl_z": scenario_ctrl_z,
     "runtime_error": scenario_runtime_error,
     "resize": scenario_resize,
