@@ -29,8 +29,9 @@ TICK_MS = 65536 / 1193.182
 
 KEY_DELAY = 0.1      # between typed keys: the BIOS buffer holds only 15
 START_DELAY = 3.0    # from the program's start to its first key read, with room
-X_NAMES = {"Enter": "Return", "Esc": "Escape", "Left": "Left", "BS": "BackSpace", "Tab": "Tab",
-           "Space": "space", "Break": "ctrl+Scroll_Lock", "Shot": "ctrl+F5"}
+# Named keys as xdotool types them; Break is the key that BRKTSR.COM turns into
+# int 1Bh, Shot DOSBox's own screenshot.
+X_NAMES = {"Enter": "Return", "Esc": "Escape", "Left": "Left", "Break": "ctrl+Scroll_Lock", "Shot": "ctrl+F5"}
 
 
 class Failure(Exception):
