@@ -34,7 +34,7 @@ bool WriteAll(const char* bytes, size_t length) {
   return true;
 }
 
-bool SetRawModes() {
+bool SetRawModes(int when) {
   struct termios raw = SavedModes;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_cflag |= CS8;
@@ -42,7 +42,7 @@ bool SetRawModes() {
   raw.c_lflag |= ISIG;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(kInput, TCSAFLUSH, &raw) != 0) return false;
+  if (tcsetattr(kInput, when, &raw) != 0) return false;
   Taken = 1;
   return WriteTerminal(kTakeSequence, sizeof kTakeSequence - 1);
 }
@@ -53,10 +53,12 @@ bool OnTerminal() { return isatty(kInput) && isatty(kOutput); }
 
 bool TakeTerminal() {
   if (tcgetattr(kInput, &SavedModes) != 0) return false;
-  return SetRawModes();
+  return SetRawModes(TCSAFLUSH);
 }
 
-bool RetakeTerminal() { return SetRawModes(); }
+// No flush here: what the user types right after fg (or after a stray SIGCONT)
+// is meant for the program.
+bool RetakeTerminal() { return SetRawModes(TCSANOW); }
 
 void GiveTerminalBack() {
   if (!Taken) return;
