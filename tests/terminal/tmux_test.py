@@ -167,25 +167,32 @@ def parse_cells(captured):
     return rows
 
 
-def shows_pc_screen(text, screen):
-    lines = text.split("\n")
-    return all(len(lines) > TOP + r and lines[TOP + r][LEFT:LEFT + 80] == screen[r] for r in range(25))
-
-
-def check_pc_screen(tmux, keys, folder):
-    """The pane shows what morvisk-replay shows after the same keys, in its colours."""
-    screen, attributes, palette = replay_dump(keys, folder)
-    if tmux.wait(lambda t: shows_pc_screen(t, screen), "the screen after %r" % keys) is None:
-        return
-    time.sleep(0.1)  # a last fade step may still be on its way
-    cells = parse_cells(tmux.coloured())
+def pc_screen_fault(cells, screen, attributes, palette):
+    """Why the pane's cells are not the PC's screen in its colours, or None."""
     for r in range(25):
+        row = cells[TOP + r] if len(cells) > TOP + r else []
         for c in range(80):
-            char, fg, bg = cells[TOP + r][LEFT + c]
+            if len(row) <= LEFT + c:
+                return "row %d is short" % (r + 1)
+            char, fg, bg = row[LEFT + c]
             a = attributes[r][c]
-            want = (rgb(palette, a & 15), rgb(palette, a >> 4 & 7))
-            if not check((fg, bg) == want, "cell %d,%d %r: colours %r, want %r" % (c + 1, r + 1, char, (fg, bg), want)):
-                return
+            want = (screen[r][c], rgb(palette, a & 15), rgb(palette, a >> 4 & 7))
+            if (char, fg, bg) != want:
+                return "cell %d,%d: %r, want %r" % (c + 1, r + 1, (char, fg, bg), want)
+    return None
+
+
+def check_pc_screen(tmux, keys, folder, timeout=10.0):
+    """The pane comes to show what morvisk-replay shows after the same keys, in
+    its colours (a fade may still be on its way at first)."""
+    screen, attributes, palette = replay_dump(keys, folder)
+    end = time.monotonic() + timeout
+    while True:
+        fault = pc_screen_fault(parse_cells(tmux.coloured()), screen, attributes, palette)
+        if fault is None or time.monotonic() > end:
+            break
+        time.sleep(0.05)
+    check(fault is None, "the screen after %r: %s; the pane shows:\n%s" % (keys, fault, tmux.text()))
 
 
 def read(folder, name):
@@ -249,7 +256,7 @@ def scenario_form_and_echo(tmux, folder):
 def scenario_escape_yes_no(tmux, folder):
     start_morvisk(tmux, folder)
     tmux.keys(*EXAMPLE_KEYS[:13])  # up to the first yes/no field
-    tmux.wait(lambda t: "Apply As Artist:[.]" in t and "Real" in t, "the first yes/no field")
+    tmux.wait(lambda t: "RealName:[Jane Doe" in t, "the fields before the first yes/no field")
     time.sleep(0.2)
     tmux.keys("Escape")
     check_given_back(tmux, folder, 0)
