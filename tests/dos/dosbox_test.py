@@ -29,9 +29,10 @@ TICK_MS = 65536 / 1193.182
 
 KEY_DELAY = 0.1      # between typed keys: the BIOS buffer holds only 15
 START_DELAY = 3.0    # from the program's start to its first key read, with room
-# Named keys as xdotool types them; Break is the key that BRKTSR.COM turns into
-# int 1Bh, Shot DOSBox's own screenshot.
-X_NAMES = {"Enter": "Return", "Esc": "Escape", "Left": "Left", "Break": "ctrl+Scroll_Lock", "Shot": "ctrl+F5"}
+# Named keys as xdotool types them; BRKTSR.COM turns Break into int 1Bh and CtrlC
+# into int 23h; Shot is DOSBox's own screenshot.
+X_NAMES = {"Enter": "Return", "Esc": "Escape", "Left": "Left", "Break": "ctrl+Scroll_Lock", "CtrlC": "ctrl+c",
+           "Shot": "ctrl+F5"}
 
 
 class Failure(Exception):
@@ -324,13 +325,15 @@ def test_exit_paths(args, folder):
     """Escape in a text field (1, started in a graphics mode, which becomes colour
     text), Escape in a yes/no field (0), Ctrl-Break (255, with "^C" on the
     screen), a file that cannot be created (5, with the report naming the call in
-    WriteApplicationFile): each puts the break vectors back."""
+    WriteApplicationFile), DOS's break signal (255 and "^C"): each puts the break
+    vectors back."""
     copy_programs(args, folder, ["SCRDUMP.COM", "BRKTSR.COM"])
     os.mkdir(os.path.join(folder, "AB-APP.NFO"))  # DOS refuses to replace a folder
     paths = [("Escape in a text field", "<Esc>", 1),
              ("Escape in a yes/no field", "<Enter>" * 8 + "<Esc>", 0),
              ("Ctrl-Break", "ab<Break>", 255),
-             ("a failed create", "<Enter><Enter>ab<Enter>" + "<Enter>" * 5 + "nnnnn", 5)]
+             ("a failed create", "<Enter><Enter>ab<Enter>" + "<Enter>" * 5 + "nnnnn", 5),
+             ("DOS's break", "<Enter>ab<CtrlC>", 255)]
     batch = ["BRKTSR", "SCRDUMP G"]
     for n in range(1, len(paths) + 1):
         batch += run_program(n)
@@ -351,8 +354,9 @@ def test_exit_paths(args, folder):
         check(vectors(before) == vectors(after), f"{what}: vectors {vectors(before)} became {vectors(after)}")
     modes = video_mode(read_file(folder, "B1.DMP")), video_mode(read_file(folder, "A1.DMP"))
     check(modes == (0x13, 3), f"video modes before and after the first run: {modes}, not (19, 3)")
-    rows = [cell_text(read_file(folder, "A3.DMP"), row) for row in range(25)]
-    check(any("^C" in row for row in rows), "Ctrl-Break: no ^C on the screen:\n" + "\n".join(rows))
+    for n in (3, 5):
+        rows = [cell_text(read_file(folder, f"A{n}.DMP"), row) for row in range(25)]
+        check(any("^C" in row for row in rows), f"{paths[n - 1][0]}: no ^C on the screen:\n" + "\n".join(rows))
 
     # MORVISK.COM loads where SCRDUMP.COM, of as long a name, did just before it.
     before = read_file(folder, "B4.DMP")
