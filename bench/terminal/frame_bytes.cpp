@@ -34,7 +34,7 @@ const char kExampleRun[] =
 void NaiveFrame(ColourMode mode, std::string& out) {
   out += "\x1b[?2026h";
   for (int row = 0; row < emulated::kRows; ++row) {
-    char move[16];
+    char move[24];
     snprintf(move, sizeof move, "\x1b[%d;1H", row + 1);
     out += move;
     for (int column = 0; column < emulated::kColumns; ++column) {
