@@ -31,7 +31,7 @@ KEY_DELAY = 0.1      # between typed keys: the BIOS buffer holds only 15
 START_DELAY = 3.0    # from the program's start to its first key read, with room
 # Named keys as xdotool types them; BRKTSR.COM turns Break into int 1Bh and CtrlC
 # into int 23h; Shot is DOSBox's own screenshot.
-X_NAMES = {"Enter": "Return", "Esc": "Escape", "Left": "Left", "Break": "ctrl+Scroll_Lock", "CtrlC": "ctrl+c",
+X_NAMES = {"Enter": "Return", "Esc": "Escape", "BS": "BackSpace", "Left": "Left", "Break": "ctrl+Scroll_Lock", "CtrlC": "ctrl+c",
            "Shot": "ctrl+F5"}
 
 
@@ -233,9 +233,9 @@ EXAMPLE_FILE = (b"------------------- Misc Info ----------------------------\r\n
                 b"-------------------------------------------------------------\r\n"
                 b"\r\n")
 
-# Every gate yes (both cases of y) and every field given; a cursor key in a text
-# field is its two key characters, 0 and the scan code (75, "K").
-ALL_YES_KEYS = ("Kite<Enter>19<Enter>zq<Enter>Chile<Left><Enter>Ana Soto<Enter>555 0101<Enter>555 0102<Enter>"
+# Every gate yes (both cases of y) and every field given, with a Backspace; a
+# cursor key in a text field is its two key characters, 0 and the scan code (75, "K").
+ALL_YES_KEYS = ("Kix<BS>te<Enter>19<Enter>zq<Enter>Chile<Left><Enter>Ana Soto<Enter>555 0101<Enter>555 0102<Enter>"
                 "ana.soto<Enter>"
                 "yAns Vga<Enter>4<Enter>"
                 "YThe Hub<Enter>Node Two<Enter>Far Point<Enter>"
