@@ -1,7 +1,8 @@
 // The console device's ANSI driver on any byte stream, checked after every byte.
 //
 // What must hold: the cursor and the saved position stay on the screen; the
-// background stays a colour 0-7; a cell that the stream changed holds a blank or
+// background stays a colour 0-7; the console's TextAttribute is not the driver's
+// to change; a cell that the stream changed holds a blank or
 // a byte of the stream, never one of the bytes that act instead of drawing (bell,
 // backspace, tab, line feed, carriage return, Escape). Reads and writes outside
 // the driver's buffers are the sanitizers' to catch.
@@ -11,6 +12,7 @@
 #include "fuzz/run_folder.h"
 #include "platform/emulated/ansi_driver.h"
 #include "platform/emulated/machine.h"
+#include "platform/platform.h"
 
 using fuzz_support::Finding;
 
@@ -39,6 +41,7 @@ void CheckState(const bool given[256], size_t at) {
       state.savedRow > emulated::kRows)
     Finding("saved position off the screen" + where);
   if (state.background > 7) Finding("background " + std::to_string(state.background) + where);
+  if (TextAttribute != 0x3C) Finding("the driver changed TextAttribute" + where);
   for (int row = 0; row < emulated::kRows; ++row)
     for (int column = 0; column < emulated::kColumns; ++column) {
       const emulated::Cell cell = pc.cells[row][column];
@@ -59,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto& row : emulated::PC.cells)
     for (emulated::Cell& cell : row) cell = kUntouched;
   // The marker glyph counts as given: the stream may draw it itself.
+  TextAttribute = 0x3C;
   bool given[256] = {};
   given[kUntouched.character] = true;
   for (size_t i = 0; i < size; ++i) {
