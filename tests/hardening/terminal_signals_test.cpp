@@ -210,7 +210,7 @@ TEST_F(TerminalSignals, WindowSizeStormsWhileFadesRun) {
 }
 
 // Ctrl-Z half way through the first wipe: while stopped, the terminal is the
-// user's; continued, the run goes on and completes.
+// user's; continued, the run goes on, keeps what is typed, and completes.
 TEST_F(TerminalSignals, StopAndContinueDuringAWipe) {
   Session session(folder_.path());
   ASSERT_TRUE(session.started());
@@ -224,9 +224,11 @@ TEST_F(TerminalSignals, StopAndContinueDuringAWipe) {
   kill(session.job(), SIGCONT);
   ASSERT_TRUE(session.NextEvent(&event, 5s));
   EXPECT_EQ(event, 'C');
-  // A continue without a stop, as a stray SIGCONT, changes nothing either.
-  kill(session.job(), SIGCONT);
+  // The wipe goes on for a while yet and reads no keys: typed now, they wait in
+  // the terminal, and a stray SIGCONT, with no stop before it, must not lose them.
   session.Type(kExampleKeys);
+  std::this_thread::sleep_for(100ms);
+  kill(session.job(), SIGCONT);
   EXPECT_EQ(session.WaitForEnd(20s), 0);
   ExpectTerminalGivenBack(session);
   EXPECT_EQ(hardening::ReadFile(folder_.File("ab-app.nfo")), test_support::ExampleFile());
