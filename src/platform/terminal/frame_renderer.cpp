@@ -26,7 +26,7 @@ std::string GlyphBytes(uint8_t character, bool utf8) {
   return bytes;
 }
 
-FrameRenderer::FrameRenderer(ColourMode mode, bool utf8) : mode_(mode), utf8_(utf8) {
+FrameRenderer::FrameRenderer(ColourMode mode, bool utf8) : mode_(mode) {
   for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphBytes(static_cast<uint8_t>(c), utf8);
 }
 

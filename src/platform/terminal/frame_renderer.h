@@ -59,7 +59,6 @@ class FrameRenderer {
   void Notice(std::string& frame);
 
   ColourMode mode_;
-  bool utf8_;
   std::string glyphs_[256];
   int columns_ = emulated::kColumns, rows_ = emulated::kRows;
   int left_ = 1, top_ = 1;
