@@ -1,6 +1,7 @@
 #include "fuzz/run_folder.h"
 
-#include <dirent.h>
+#include "support/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,27 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace fuzz_support {
 
-namespace {
-
-std::vector<std::string> List(const std::string& path) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace
 
 void Finding(const std::string& what) {
   std::fprintf(stderr, "FINDING: %s\n", what.c_str());
@@ -53,20 +36,15 @@ RunFolder::~RunFolder() {
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", parent_.c_str());
 }
 
-std::vector<std::string> RunFolder::Names() const { return List(path_); }
+std::vector<std::string> RunFolder::Names() const { return test_support::FolderNames(path_); }
 
 std::vector<std::string> RunFolder::StrayNames() const {
-  std::vector<std::string> names = List(parent_);
+  std::vector<std::string> names = test_support::FolderNames(parent_);
   names.erase(std::remove(names.begin(), names.end(), "run"), names.end());
   return names;
 }
 
-std::string RunFolder::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+std::string RunFolder::Read(const std::string& name) const { return test_support::ReadFile(path_ + "/" + name); }
 
 void RunFolder::Empty() {
   for (const std::string& name : Names()) unlink((path_ + "/" + name).c_str());

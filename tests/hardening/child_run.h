@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace hardening {
 
 struct ChildResult {
@@ -52,8 +54,8 @@ class Mount {
   std::string on_, error_;
 };
 
-std::vector<std::string> Names(const std::string& folder);  // sorted, without . and ..
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
+using test_support::FolderNames;
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 }  // namespace hardening

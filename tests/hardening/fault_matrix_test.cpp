@@ -123,7 +123,7 @@ TEST_F(FaultMatrix, AFullDiskAtEachWriteKeepsTheEarlierFile) {
     const bool earlier = i % 2 == 0;  // with and without a file to keep
     if (earlier) WriteFile(run.File("ab-app.nfo"), kEarlier);
     ExpectReport(Replay(run.path(), LongRun(), FileSizeLimit(limits[i])), 101);
-    EXPECT_EQ(Names(run.path()), earlier ? std::vector<std::string>{"ab-app.nfo"} : std::vector<std::string>{});
+    EXPECT_EQ(FolderNames(run.path()), earlier ? std::vector<std::string>{"ab-app.nfo"} : std::vector<std::string>{});
     if (earlier) {
       EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
     }
@@ -140,10 +140,10 @@ TEST_F(FaultMatrix, AFullTmpfsKeepsTheEarlierFile) {
   const std::string page(4096, 'f');
   while (write(filler, page.data(), page.size()) > 0) {}
   close(filler);
-  const std::vector<std::string> before = Names(run.path());
+  const std::vector<std::string> before = FolderNames(run.path());
 
   ExpectReport(Replay(run.path(), LongRun()), 101);
-  EXPECT_EQ(Names(run.path()), before);
+  EXPECT_EQ(FolderNames(run.path()), before);
   EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
 }
 
@@ -155,7 +155,7 @@ TEST_F(FaultMatrix, AFolderThatCannotBeWritten) {
     Mount readOnly = Mount::ReadOnlyBind(source.path(), run.path());
     ASSERT_TRUE(readOnly.ok()) << readOnly.error();
     ExpectReport(Replay(run.path(), LongRun()), 150);  // write protected
-    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
     EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
   }
   {
@@ -164,7 +164,7 @@ TEST_F(FaultMatrix, AFolderThatCannotBeWritten) {
     WriteFile(run.File("ab-app.nfo"), kEarlier);
     chmod(run.path().c_str(), 0555);
     ExpectReport(Replay(run.path(), LongRun(), DropPermissionOverrides), 5);  // access denied
-    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
     EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
   }
 }
@@ -176,8 +176,8 @@ TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
     mkdir(run.File("ab-app.nfo").c_str(), 0755);
     WriteFile(run.File("ab-app.nfo") + "/inside", kEarlier);
     ExpectReport(Replay(run.path(), LongRun()), 5);
-    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
-    EXPECT_EQ(Names(run.File("ab-app.nfo")), std::vector<std::string>{"inside"});
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(FolderNames(run.File("ab-app.nfo")), std::vector<std::string>{"inside"});
     EXPECT_EQ(ReadFile(run.File("ab-app.nfo") + "/inside"), kEarlier);
   }
   {
@@ -186,7 +186,7 @@ TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
     WriteFile(run.File("ab-app.nfo"), kEarlier);
     ASSERT_TRUE(SetImmutable(run.File("ab-app.nfo"), true)) << "chattr +i is not possible here";
     const ChildResult result = Replay(run.path(), LongRun());
-    const std::vector<std::string> names = Names(run.path());
+    const std::vector<std::string> names = FolderNames(run.path());
     const std::string content = ReadFile(run.File("ab-app.nfo"));
     SetImmutable(run.File("ab-app.nfo"), false);
     ExpectReport(result, 5);
@@ -200,7 +200,7 @@ TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
     WriteFile(run.File("ab-app.nfo"), kEarlier);
     chmod(run.File("ab-app.nfo").c_str(), 0444);
     ExpectReport(Replay(run.path(), LongRun()), 5);
-    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
     EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
   }
 }
@@ -214,12 +214,12 @@ TEST_F(FaultMatrix, ANameThatTheFileSystemRefuses) {
   for (const char* abbreviation : {"a?", "*", "a:", "\\", "<#176>"}) {
     SCOPED_TRACE(abbreviation);
     ExpectReport(Replay(run.path(), LongRun(abbreviation)), 5);
-    EXPECT_EQ(Names(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
   }
   EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
   // The same file system takes a name it allows.
   ASSERT_EQ(Replay(run.path(), LongRun("a.")).status, 0);
-  EXPECT_EQ(Names(run.path()), Sorted({"a.-app.nfo", "ab-app.nfo"}));
+  EXPECT_EQ(FolderNames(run.path()), Sorted({"a.-app.nfo", "ab-app.nfo"}));
 }
 
 }  // namespace

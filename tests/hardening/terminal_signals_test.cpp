@@ -264,7 +264,7 @@ TEST_F(TerminalSignals, TermWhileAKeyIsBeingDecoded) {
   kill(session.job(), SIGTERM);
   EXPECT_EQ(session.WaitForEnd(10s), 128 + SIGTERM);
   ExpectTerminalGivenBack(session);
-  EXPECT_EQ(hardening::Names(folder_.path()), std::vector<std::string>{});
+  EXPECT_EQ(hardening::FolderNames(folder_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace test_support {
 
 struct Dump {
@@ -56,9 +58,5 @@ ReplayResult RunReplay(const std::string& script, const ScratchDir& dir, const R
 
 // Parses a dump; fails the current test on a malformed one.
 bool ParseDump(const std::string& text, Dump* dump);
-
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
 
 }  // namespace test_support
