@@ -69,7 +69,7 @@ class BenchHost : public emulated::Host {
   void Pause(uint16_t milliseconds) override {
     const bool paletteChanged = memcmp(PC.dac.entries, shownPalette_, sizeof shownPalette_) != 0;
     if (milliseconds >= terminal::kFrameIntervalMs || now_ - lastFrame_ >= terminal::kFrameIntervalMs ||
-        FadeEnded())
+        terminal::FadeEnded(PC.dac.entries, shownPalette_, startPalette_))
       Frame(false, paletteChanged);
     now_ += milliseconds;
   }
@@ -104,16 +104,6 @@ class BenchHost : public emulated::Host {
   }
 
  private:
-  bool FadeEnded() const {
-    const auto& entries = PC.dac.entries;
-    if (memcmp(entries, shownPalette_, sizeof shownPalette_) == 0) return false;
-    if (memcmp(entries, startPalette_, sizeof startPalette_) == 0) return true;
-    for (int entry = 0; entry < 64; ++entry)
-      for (int component = 0; component < 3; ++component)
-        if (entries[entry][component] != 0) return false;
-    return true;
-  }
-
   const replay::KeyScript& script_;
   size_t next_ = 0;
   ColourMode mode_;

@@ -43,12 +43,9 @@ void TerminalHost::Draw(bool waiting) {
   memcpy(shownPalette_, emulated::PC.dac.entries, sizeof shownPalette_);
 }
 
-bool TerminalHost::FadeEnded() const {
-  // A fade ends at black or at the palette that the run began with; its steps
-  // between are coalesced, but its last step always reaches the terminal.
-  const auto& entries = emulated::PC.dac.entries;
-  if (memcmp(entries, shownPalette_, sizeof shownPalette_) == 0) return false;
-  if (memcmp(entries, startPalette_, sizeof startPalette_) == 0) return true;
+bool FadeEnded(const uint8_t entries[][3], const uint8_t shown[64][3], const uint8_t start[64][3]) {
+  if (memcmp(entries, shown, 64 * 3) == 0) return false;
+  if (memcmp(entries, start, 64 * 3) == 0) return true;
   for (int entry = 0; entry < 64; ++entry)
     for (int component = 0; component < 3; ++component)
       if (entries[entry][component] != 0) return false;
@@ -146,7 +143,7 @@ void TerminalHost::Pause(uint16_t milliseconds) {
   deadline_ += std::chrono::milliseconds(milliseconds);
   const Clock::time_point now = Clock::now();
   if (milliseconds >= kFrameIntervalMs || now - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs) ||
-      FadeEnded())
+      FadeEnded(emulated::PC.dac.entries, shownPalette_, startPalette_))
     Draw(false);
   // Sleep to the deadline, not for the time asked: the drawing is part of the pause.
   for (;;) {

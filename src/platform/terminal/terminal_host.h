@@ -18,6 +18,11 @@ namespace terminal {
 // frame by frame is more than a terminal can take in the fade's time.
 constexpr int kFrameIntervalMs = 8;
 
+// Whether the DAC, changed since the palette last shown, has reached the end of a
+// fade: black, or the palette the run began with. A fade's steps between are
+// coalesced, but its last step always reaches the terminal.
+bool FadeEnded(const uint8_t dac[][3], const uint8_t shown[64][3], const uint8_t start[64][3]);
+
 class TerminalHost : public emulated::Host {
  public:
   TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder);
@@ -39,7 +44,6 @@ class TerminalHost : public emulated::Host {
   using Clock = std::chrono::steady_clock;
 
   void Draw(bool waiting);
-  bool FadeEnded() const;
   void ActOnSignals(bool waiting);
   void Suspend(bool waiting);
   void LayOut();
