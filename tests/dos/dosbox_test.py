@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from example_run import EXAMPLE_FILE  # noqa: E402
+
 # SCRDUMP.COM's dump: 80 x 25 cells of character and attribute, the cursor's
 # column and row, DAC entries 0 to 255, the vectors 1Bh and 23h, a segment, the
 # video mode.
@@ -221,17 +224,6 @@ def vectors(dump):
 
 EXAMPLE_KEYS = ("Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
                 "nnyasm<Enter>demos<Enter>10<Enter>nn")
-EXAMPLE_FILE = (b"------------------- Misc Info ----------------------------\r\n"
-                b"Handle.....: Sample\r\n"
-                b"Age........: 17\r\n"
-                b"Abrevation.: ab\r\n"
-                b"Country....: Norway\r\n"
-                b"Real Name..: Jane Doe\r\n"
-                b"--------------------- Coder -------------------\r\n"
-                b"Sample is a coder that programs in asm (10 hours/week)\r\n"
-                b"Jane Doe likes to code demos\r\n"
-                b"-------------------------------------------------------------\r\n"
-                b"\r\n")
 
 # Every gate yes (both cases of y) and every field given, with a Backspace; a
 # cursor key in a text field is its two key characters, 0 and the scan code (75, "K").

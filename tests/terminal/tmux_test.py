@@ -12,22 +12,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from example_run import EXAMPLE_FILE  # noqa: E402
+
 MORVISK, REPLAY, SCENARIO = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 
 EXAMPLE_KEYS = ["Sample", "Enter", "17", "Enter", "ab", "Enter", "Norway", "Enter", "Jane Doe", "Enter",
                 "Enter", "Enter", "Enter", "n", "n", "y", "asm", "Enter", "demos", "Enter", "10", "Enter", "n", "n"]
-EXAMPLE_FILE = (
-    b"------------------- Misc Info ----------------------------\r\n"
-    b"Handle.....: Sample\r\n"
-    b"Age........: 17\r\n"
-    b"Abrevation.: ab\r\n"
-    b"Country....: Norway\r\n"
-    b"Real Name..: Jane Doe\r\n"
-    b"--------------------- Coder -------------------\r\n"
-    b"Sample is a coder that programs in asm (10 hours/week)\r\n"
-    b"Jane Doe likes to code demos\r\n"
-    b"-------------------------------------------------------------\r\n"
-    b"\r\n")
 SHELL_MARK = "SHELL-SCREEN-BEFORE-MORVISK"
 WIDTH, HEIGHT = 100, 30  # larger than the PC's screen: it is centred
 LEFT, TOP = (WIDTH - 80) // 2, (HEIGHT - 25) // 2  # 0-based offsets of the PC's column 1, row 1
