@@ -220,6 +220,21 @@ def vectors(dump):
     return {"1Bh": v[0:4].hex(), "23h": v[4:8].hex()}
 
 
+def type_runs(folder, batch, key_scripts):
+    """Runs the batch in DOSBox and types each run's keys once its before-dump
+    Bn.DMP is there, then waits for its after-dump An.DMP."""
+    box = DosBox(folder, batch, keys=True)
+    try:
+        for n, keys in enumerate(key_scripts, 1):
+            box.wait_for(f"B{n}.DMP")
+            time.sleep(START_DELAY)
+            box.type_keys(keys)
+            box.wait_for(f"A{n}.DMP")
+        box.finish()
+    finally:
+        box.close()
+
+
 # ---- The tests ----
 
 EXAMPLE_KEYS = ("Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
@@ -284,16 +299,7 @@ def test_complete_runs(args, folder):
     batch = []
     for n in range(1, len(runs) + 1):
         batch += ["SCRDUMP F"] + run_program(n)
-    box = DosBox(folder, batch, keys=True)
-    try:
-        for n, (_, keys, _) in enumerate(runs, 1):
-            box.wait_for(f"B{n}.DMP")
-            time.sleep(START_DELAY)
-            box.type_keys(keys)
-            box.wait_for(f"A{n}.DMP")
-        box.finish()
-    finally:
-        box.close()
+    type_runs(folder, batch, [keys for _, keys, _ in runs])
     for n, (name, _, expected) in enumerate(runs, 1):
         check(status(folder, f"S{n}.TXT") == 0, f"run {n}: exit status {status(folder, f'S{n}.TXT')}")
         written = read_file(folder, name)
@@ -329,16 +335,7 @@ def test_exit_paths(args, folder):
     batch = ["BRKTSR", "SCRDUMP G"]
     for n in range(1, len(paths) + 1):
         batch += run_program(n)
-    box = DosBox(folder, batch, keys=True)
-    try:
-        for n, (_, keys, _) in enumerate(paths, 1):
-            box.wait_for(f"B{n}.DMP")
-            time.sleep(START_DELAY)
-            box.type_keys(keys)
-            box.wait_for(f"A{n}.DMP")
-        box.finish()
-    finally:
-        box.close()
+    type_runs(folder, batch, [keys for _, keys, _ in paths])
     for n, (what, _, expected) in enumerate(paths, 1):
         got = status(folder, f"S{n}.TXT")
         check(got == expected, f"{what}: exit status {got}, not {expected}")
