@@ -29,6 +29,8 @@ void DisplayedColour(uint8_t textColour, uint8_t rgb[3]) {
   for (int c = 0; c < 3; ++c) rgb[c] = entry[c];
 }
 
+uint8_t EightBitLevel(uint8_t sixBit) { return static_cast<uint8_t>(((sixBit & 63) * 255 + 31) / 63); }
+
 }  // namespace emulated
 
 using namespace emulated;

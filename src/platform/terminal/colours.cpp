@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/emulated/machine.h"
+
 namespace terminal {
 
 namespace {
@@ -46,7 +48,7 @@ ColourMode ChooseColourMode(const char* colorterm, const char* term, int terminf
   return ColourMode::kStandard16;
 }
 
-uint8_t EightBit(uint8_t sixBit) { return static_cast<uint8_t>(((sixBit & 63) * 255 + 31) / 63); }
+uint8_t EightBit(uint8_t sixBit) { return emulated::EightBitLevel(sixBit); }
 
 uint8_t Nearest256(uint8_t red, uint8_t green, uint8_t blue) {
   int best = 16;
