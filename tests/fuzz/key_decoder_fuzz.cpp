@@ -7,6 +7,9 @@
 // character has, a character above 127 comes from a UTF-8 character of the
 // stream, a plain one from its own byte); and after the timeout nothing is
 // pending, and once a paste is closed the decoder reads keys as a fresh one does.
+// Every stream goes through both profiles: in the ANSI-BBS one a character above
+// 127 is its own byte of the stream instead, the terminal's replies are the same
+// however the stream is split, and there are never more of them than Escapes.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,9 +47,18 @@ bool Same(const Keys& a, const Keys& b) {
   return true;
 }
 
+std::string ShowReplies(const std::vector<terminal::TerminalReply>& replies) {
+  std::string text;
+  for (const terminal::TerminalReply& r : replies)
+    text += std::to_string(static_cast<int>(r.kind)) + ":" + std::to_string(r.row) + "," + std::to_string(r.column) +
+            "," + std::to_string(r.settablePalette) + "," + std::to_string(r.major) + "." + std::to_string(r.minor) +
+            " ";
+  return text;
+}
+
 // Feeds the stream in pieces whose lengths come from the seed, then times out.
-Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, bool* pending) {
-  terminal::KeyDecoder decoder;
+Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, bool bbs, bool* pending, std::string* replies) {
+  terminal::KeyDecoder decoder = bbs ? terminal::KeyDecoder(terminal::AnsiBbsProfile(true)) : terminal::KeyDecoder();
   AddTerminfoKeys(decoder);
   Keys keys;
   size_t at = 0;
@@ -63,6 +75,14 @@ Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, bool* pending) {
   }
   decoder.Timeout(keys);
   *pending = decoder.Pending();
+  std::vector<terminal::TerminalReply> taken;
+  terminal::TerminalReply reply;
+  while (decoder.TakeReply(&reply)) taken.push_back(reply);
+  *replies = ShowReplies(taken);
+  size_t escapes = 0;
+  for (size_t i = 0; i < size; ++i) escapes += stream[i] == 27;
+  if (taken.size() > escapes) Finding(std::to_string(taken.size()) + " replies from " + std::to_string(escapes) + " Escapes");
+  if (!bbs && !taken.empty()) Finding("replies from the xterm-like profile");
   // Back to the ground state: close any paste, then a probe must read as it does
   // on a fresh decoder.
   static const uint8_t kClosePaste[] = {27, '[', '2', '0', '1', '~'};
@@ -76,7 +96,7 @@ Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, bool* pending) {
   return keys;
 }
 
-void CheckWhole(const Keys& keys, const uint8_t* stream, size_t size) {
+void CheckWhole(const Keys& keys, const uint8_t* stream, size_t size, bool bbs) {
   bool given[256] = {};
   size_t utf8Leads = 0;
   for (size_t i = 0; i < size; ++i) {
@@ -92,9 +112,9 @@ void CheckWhole(const Keys& keys, const uint8_t* stream, size_t size) {
     bool whole;
     if (c == 0) whole = s != 0;
     else if (s == 0) {
-      const bool ownByte = c < 0x80 && c != 8 && c != 9 && c != 13 && c != 27 && given[c];
+      const bool ownByte = (c < 0x80 || bbs) && c != 8 && c != 9 && c != 13 && c != 27 && given[c];
       if (!ownByte) ++fromUtf8;
-      whole = true;
+      whole = ownByte || !bbs;
     } else if (c == 8 && s == 14) whole = given[8] || given[127];
     else if (c == 13 && s == 28) whole = given[13] || given[uint8_t{'M'}];  // ESC O M: the keypad's Enter
     else if (c == 9 && s == 15) whole = given[9];
@@ -113,13 +133,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* stream = data + 1;
   const size_t length = size - 1;
 
-  bool pending = false;
-  const Keys whole = Decode(stream, length, 1, &pending);
-  if (pending) Finding("still pending after the timeout");
-  CheckWhole(whole, stream, length);
-  const Keys bytes = Decode(stream, length, 0, &pending);
-  if (!Same(whole, bytes)) Finding("byte by byte: " + Show(bytes) + "\nwhole: " + Show(whole));
-  const Keys pieces = Decode(stream, length, seed, &pending);
-  if (!Same(whole, pieces)) Finding("in pieces: " + Show(pieces) + "\nwhole: " + Show(whole));
+  for (const bool bbs : {false, true}) {
+    const std::string profile = bbs ? "ANSI-BBS: " : "xterm-like: ";
+    bool pending = false;
+    std::string wholeReplies, replies;
+    const Keys whole = Decode(stream, length, 1, bbs, &pending, &wholeReplies);
+    if (pending) Finding(profile + "still pending after the timeout");
+    CheckWhole(whole, stream, length, bbs);
+    const Keys bytes = Decode(stream, length, 0, bbs, &pending, &replies);
+    if (!Same(whole, bytes)) Finding(profile + "byte by byte: " + Show(bytes) + "\nwhole: " + Show(whole));
+    if (replies != wholeReplies) Finding(profile + "byte by byte, replies: " + replies + "\nwhole: " + wholeReplies);
+    const Keys pieces = Decode(stream, length, seed, bbs, &pending, &replies);
+    if (!Same(whole, pieces)) Finding(profile + "in pieces: " + Show(pieces) + "\nwhole: " + Show(whole));
+    if (replies != wholeReplies) Finding(profile + "in pieces, replies: " + replies + "\nwhole: " + wholeReplies);
+  }
   return 0;
 }

@@ -78,13 +78,30 @@ const Case kCases[] = {
     {"paste_escape_at_end_is_no_key", {"\x1b[200~x\x1b"}, true, {Chr('x')}},
 };
 
+// A caller of a BBS door: SyncTERM, fTelnet, NetRunner, a plain telnet client.
+const Case kBbsCases[] = {
+    {"cp437_bytes_are_themselves", {"\x82\x9a\xb0\xff"}, false, {Chr(130), Chr(154), Chr(176), Chr(255)}},
+    {"no_utf8", {"\xc3\xa9"}, false, {Chr(0xc3), Chr(0xa9)}},
+    {"enter_as_cr_crlf_crnul", {std::string("a\r\nb\r\0c\rd", 9)}, false,
+     {Chr('a'), Chr(13, 28), Chr('b'), Chr(13, 28), Chr('c'), Chr(13, 28), Chr('d')}},
+    {"enter_pair_split_over_reads", {"\r", "\n", "\r", std::string(1, '\0')}, false, {Chr(13, 28), Chr(13, 28)}},
+    {"two_enters", {"\r\r\n\n"}, false, {Chr(13, 28), Chr(13, 28), Chr(10)}},
+    {"backspace_8_and_127", {"\x08\x7f"}, false, {Chr(8, 14), Chr(8, 14)}},
+    {"syncterm_keys", {"\x1b[A\x1b[D\x1b[H\x1b[K\x1b[V\x1b[U\x1b[@\x1b[11~\x1b[17~\x1b[24~"}, false,
+     {Ext(72), Ext(75), Ext(71), Ext(79), Ext(73), Ext(81), Ext(82), Ext(59), Ext(64), Ext(134)}},
+    {"sco_keys", {"\x1b[M\x1b[P\x1b[T\x1b[W\x1b[X\x1b[I\x1b[G\x1b[L\x1b[F"}, false,
+     {Ext(59), Ext(62), Ext(66), Ext(133), Ext(134), Ext(73), Ext(81), Ext(82), Ext(79)}},
+    {"ansi_forms_too", {"\x1bOP\x1b[1;5A\x1b[3~"}, false, {Ext(59), Ext(141), Ext(83)}},
+    {"replies_are_no_keys", {"x\x1b[12;40Ry\x1b[=67;84;101;114;109;1;332cz\x1b[<0;2;3;7c"}, false,
+     {Chr('x'), Chr('y'), Chr('z')}},
+    {"split_sco_f1_is_no_mouse_report", {"\x1b[", "M", "ab"}, false, {Ext(59), Chr('a'), Chr('b')}},
+    {"lone_escape", {"\x1b"}, true, {Chr(27, 1)}},
+    {"ctrl_c_is_a_key", {"\x03"}, false, {Chr(3)}},
+};
+
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-class KeyDecoderTest : public testing::TestWithParam<Case> {};
-
-TEST_P(KeyDecoderTest, GivesThePcKeys) {
-  const Case& c = GetParam();
-  terminal::KeyDecoder decoder;
+void CheckKeys(terminal::KeyDecoder& decoder, const Case& c) {
   std::vector<Key> keys;
   for (const std::string& read : c.reads)
     decoder.Feed(reinterpret_cast<const uint8_t*>(read.data()), read.size(), keys);
@@ -100,8 +117,25 @@ TEST_P(KeyDecoderTest, GivesThePcKeys) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoderTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.param.name; }
+
+class KeyDecoderTest : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderTest, GivesThePcKeys) {
+  terminal::KeyDecoder decoder;
+  CheckKeys(decoder, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoderTest, testing::ValuesIn(kCases), CaseName);
+
+class BbsKeyDecoderTest : public testing::TestWithParam<Case> {};
+
+TEST_P(BbsKeyDecoderTest, GivesThePcKeys) {
+  terminal::KeyDecoder decoder(terminal::AnsiBbsProfile(true));
+  CheckKeys(decoder, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, BbsKeyDecoderTest, testing::ValuesIn(kBbsCases), CaseName);
 
 // The terminfo entry's keys come first, so a terminal whose F1 is an otherwise
 // unknown sequence still gives F1.

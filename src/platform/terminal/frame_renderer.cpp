@@ -2,6 +2,7 @@
 #include "platform/terminal/frame_renderer.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/emulated/cp437.h"
 
@@ -11,6 +12,12 @@ namespace {
 
 // What a code page 437 terminal gets for the glyphs of the control codes 0-31.
 const char kControlLookAlikes[33] = " ooo**** oO*o!!*><|!PS_|^v><L-^v";
+
+// A PC text colour's index in ANSI order: red and blue change places.
+uint32_t AnsiIndex(int colour) { return static_cast<uint32_t>((colour & 10) | (colour & 1) << 2 | (colour & 4) >> 2); }
+
+// The pen of an ANSI-BBS terminal after SGR 0: light grey on black.
+constexpr uint32_t kBbsDefaultForeground = 7, kBbsDefaultBackground = 0;
 
 }  // namespace
 
@@ -26,8 +33,12 @@ std::string GlyphBytes(uint8_t character, bool utf8) {
   return bytes;
 }
 
-FrameRenderer::FrameRenderer(ColourMode mode, bool utf8) : mode_(mode) {
-  for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphBytes(static_cast<uint8_t>(c), utf8);
+FrameRenderer::FrameRenderer(ColourMode mode, bool utf8) : FrameRenderer(XtermProfile(mode, utf8)) {}
+
+FrameRenderer::FrameRenderer(const TerminalProfile& profile) : profile_(profile), mode_(profile.colours) {
+  for (int c = 0; c < 256; ++c) glyphs_[c] = GlyphBytes(static_cast<uint8_t>(c), profile.utf8);
+  // A caller's terminal shows its cursor until told otherwise.
+  cursorVisible_ = Bbs();
 }
 
 void FrameRenderer::Resize(int columns, int rows) {
@@ -41,7 +52,8 @@ void FrameRenderer::Resize(int columns, int rows) {
 void FrameRenderer::Invalidate() {
   valid_ = false;
   noticeShown_ = false;
-  cursorVisible_ = false;
+  cursorVisible_ = Bbs();
+  paletteKnown_ = false;
 }
 
 void FrameRenderer::MoveTo(int column, int row, std::string& frame) {
@@ -73,18 +85,70 @@ void FrameRenderer::SetPen(uint32_t foreground, uint32_t background, bool blink,
   penBlink_ = blink;
 }
 
+// Only SGR 0, 1, 5 and 30-37 40-47: bright foregrounds are bold, and bold and
+// blink are turned off by a reset.
+void FrameRenderer::SetBbsPen(uint32_t foreground, uint32_t background, bool blink, std::string& frame) {
+  const bool known = penForeground_ != kUnknown && penBackground_ != kUnknown;
+  if (known && foreground == penForeground_ && background == penBackground_ && blink == penBlink_) return;
+  const bool bold = foreground >= 8, penBold = known && penForeground_ >= 8;
+  const bool reset = !known || (penBlink_ && !blink) || (penBold && !bold);
+  const uint32_t wasForeground = reset ? kBbsDefaultForeground : penForeground_;
+  const uint32_t wasBackground = reset ? kBbsDefaultBackground : penBackground_;
+  std::string parameters = reset ? "0" : "";
+  auto add = [&](const std::string& parameter) {
+    if (!parameters.empty()) parameters += ';';
+    parameters += parameter;
+  };
+  if (bold && (reset || !penBold)) add("1");
+  if (blink && (reset || !penBlink_)) add("5");
+  if ((foreground & 7) != (wasForeground & 7)) add(std::to_string(30 + (foreground & 7)));
+  if (background != wasBackground) add(std::to_string(40 + background));
+  frame += "\x1b[" + parameters + "m";
+  penForeground_ = foreground;
+  penBackground_ = background;
+  penBlink_ = blink;
+}
+
+// All 16 entries in one OSC 4 whenever any of them changed: a fade step is one
+// short sequence and no cell is redrawn.
+void FrameRenderer::SetPalette(std::string& frame) {
+  uint8_t palette[16][3];
+  for (int colour = 0; colour < 16; ++colour) {
+    uint8_t rgb[3];
+    emulated::DisplayedColour(static_cast<uint8_t>(colour), rgb);
+    for (int component = 0; component < 3; ++component) palette[AnsiIndex(colour)][component] = EightBit(rgb[component]);
+  }
+  if (paletteKnown_ && memcmp(palette, palette_, sizeof palette) == 0) return;
+  frame += "\x1b]4";
+  for (int index = 0; index < 16; ++index) {
+    char entry[32];
+    snprintf(entry, sizeof entry, ";%d;rgb:%02x/%02x/%02x", index, palette[index][0], palette[index][1],
+             palette[index][2]);
+    frame += entry;
+  }
+  frame += "\x1b\\";
+  memcpy(palette_, palette, sizeof palette_);
+  paletteKnown_ = true;
+}
+
 void FrameRenderer::Notice(std::string& frame) {
   char size[64];
   snprintf(size, sizeof size, "this window is %d x %d.", columns_, rows_);
   const std::string lines[3] = {"morvisk needs a window of at least 80 x 24:", size,
                                 "Please make it larger; the program goes on meanwhile."};
+  if (OwnPalette()) {
+    frame += "\x1b]104\x1b\\";  // a fade may have left it black
+    paletteKnown_ = false;
+  }
   frame += "\x1b[0m\x1b[2J";
   penForeground_ = penBackground_ = kUnknown;
   cursorColumn_ = cursorRow_ = 0;
+  // A terminal that wraps at once would scroll at a line as wide as itself.
+  const int width = Bbs() ? columns_ - 1 : columns_;
   const int first = rows_ > 3 ? (rows_ - 3) / 2 + 1 : 1;
   for (int i = 0; i < 3 && first + i <= rows_; ++i) {
     MoveTo(1, first + i, frame);
-    frame += lines[i].substr(0, static_cast<size_t>(columns_ > 0 ? columns_ : 0));
+    frame += lines[i].substr(0, static_cast<size_t>(width > 0 ? width : 0));
     cursorColumn_ = cursorRow_ = 0;
   }
 }
@@ -99,13 +163,25 @@ void FrameRenderer::Render(const emulated::Machine& pc, bool showCursor, bool be
     cursorWanted = false;
   } else {
     noticeShown_ = false;
-    if (!valid_) {
+    if (!valid_ && Bbs()) {
+      // Everything anew, on a terminal whose colours after a reset are known: the
+      // erased screen is blanks in light grey on black.
+      frame += "\x1b[0m\x1b[?7l\x1b[2J";
+      penForeground_ = kBbsDefaultForeground;
+      penBackground_ = kBbsDefaultBackground;
+      penBlink_ = false;
+      cursorColumn_ = cursorRow_ = 0;
+      for (auto& row : shown_)
+        for (Shown& cell : row) cell = Shown{' ', false, kBbsDefaultForeground, kBbsDefaultBackground};
+    } else if (!valid_) {
       // Everything anew: what the terminal shows, its pen and its cursor are unknown.
       frame += "\x1b[0m\x1b[2J";
       penForeground_ = penBackground_ = kUnknown;
       cursorColumn_ = cursorRow_ = 0;
       for (auto& row : shown_)
         for (Shown& cell : row) cell = Shown{0, false, kUnknown, kUnknown};
+    }
+    if (!valid_) {
       left_ = columns_ > emulated::kColumns ? (columns_ - emulated::kColumns) / 2 + 1 : 1;
       top_ = rows_ > emulated::kRows ? (rows_ - emulated::kRows) / 2 + 1 : 1;
       valid_ = true;
@@ -115,9 +191,10 @@ void FrameRenderer::Render(const emulated::Machine& pc, bool showCursor, bool be
     for (int colour = 0; colour < 16; ++colour) {
       uint8_t rgb[3];
       emulated::DisplayedColour(static_cast<uint8_t>(colour), rgb);
-      foregrounds[colour] = ColourCode(mode_, rgb, false);
-      if (colour < 8) backgrounds[colour] = ColourCode(mode_, rgb, true);
+      foregrounds[colour] = OwnPalette() ? AnsiIndex(colour) : ColourCode(mode_, rgb, false);
+      if (colour < 8) backgrounds[colour] = OwnPalette() ? AnsiIndex(colour) : ColourCode(mode_, rgb, true);
     }
+    if (OwnPalette()) SetPalette(frame);
     const int visibleRows = rows_ < emulated::kRows ? rows_ : emulated::kRows;
     for (int row = 0; row < visibleRows; ++row) {
       for (int column = 0; column < emulated::kColumns; ++column) {
@@ -132,8 +209,26 @@ void FrameRenderer::Render(const emulated::Machine& pc, bool showCursor, bool be
           frame += "\x1b[?25l";  // no cursor dancing over the cells as they change
           cursorVisible_ = false;
         }
+        if (Bbs() && column > 0 && left_ + column == columns_ && top_ + row == rows_) {
+          // The bottom-right cell, on a terminal that may scroll when it is
+          // written: drawn one column left, pushed right by an inserted blank,
+          // and its neighbour drawn again in front of it.
+          const Shown& neighbour = shown_[row][column - 1];
+          MoveTo(left_ + column - 1, top_ + row, frame);
+          SetBbsPen(want.foreground, want.background, want.blink, frame);
+          frame += glyphs_[want.character];
+          frame += "\x1b[D\x1b[@";
+          SetBbsPen(neighbour.foreground, neighbour.background, neighbour.blink, frame);
+          frame += glyphs_[neighbour.character];
+          have = want;
+          cursorColumn_ = left_ + column;
+          continue;
+        }
         MoveTo(left_ + column, top_ + row, frame);
-        SetPen(want.foreground, want.background, want.blink, frame);
+        if (Bbs())
+          SetBbsPen(want.foreground, want.background, want.blink, frame);
+        else
+          SetPen(want.foreground, want.background, want.blink, frame);
         frame += glyphs_[want.character];
         have = want;
         if (cursorColumn_ < columns_)
@@ -155,6 +250,10 @@ void FrameRenderer::Render(const emulated::Machine& pc, bool showCursor, bool be
   }
   if (bell) frame += '\a';
   if (frame.empty()) return;
+  if (Bbs()) {
+    out += frame;  // no synchronized output on such terminals
+    return;
+  }
   out += "\x1b[?2026h";
   out += frame;
   out += "\x1b[?2026l";

@@ -10,6 +10,9 @@
 //   ESC [ ? 2026 h / l     synchronized output around each frame
 // Automatic wrap is off while the program owns the terminal (see terminal.h), so
 // the cursor stays at the last column after a cell is drawn there.
+//
+// The ANSI-BBS profile draws with its own smaller set instead: see
+// terminal_profile.h.
 #pragma once
 #include <stdint.h>
 
@@ -17,6 +20,7 @@
 
 #include "platform/emulated/machine.h"
 #include "platform/terminal/colours.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace terminal {
 
@@ -27,11 +31,13 @@ std::string GlyphBytes(uint8_t character, bool utf8);
 
 class FrameRenderer {
  public:
-  FrameRenderer(ColourMode mode, bool utf8);
+  FrameRenderer(ColourMode mode, bool utf8);  // the xterm-like profile
+  explicit FrameRenderer(const TerminalProfile& profile);
 
   // The terminal's size; a change draws everything anew at the next frame.
   void Resize(int columns, int rows);
-  // The terminal was taken (again): it may show anything, and its cursor is hidden.
+  // The terminal was taken (again): it may show anything, and its cursor is hidden
+  // (ANSI-BBS: it may show anything, cursor and palette included).
   void Invalidate();
   // Smaller than 80 x 24: the notice is shown instead of the screen.
   bool TooSmall() const { return columns_ < emulated::kColumns || rows_ < emulated::kRows - 1; }
@@ -56,8 +62,15 @@ class FrameRenderer {
 
   void MoveTo(int column, int row, std::string& frame);
   void SetPen(uint32_t foreground, uint32_t background, bool blink, std::string& frame);
+  void SetBbsPen(uint32_t foreground, uint32_t background, bool blink, std::string& frame);
+  void SetPalette(std::string& frame);
+  void DrawCell(int column, int row, std::string& frame);
   void Notice(std::string& frame);
+  bool Bbs() const { return profile_.style == TerminalStyle::kAnsiBbs; }
+  // ANSI-BBS with a settable palette: cells keep their colours' indices.
+  bool OwnPalette() const { return Bbs() && profile_.settablePalette; }
 
+  TerminalProfile profile_;
   ColourMode mode_;
   std::string glyphs_[256];
   int columns_ = emulated::kColumns, rows_ = emulated::kRows;
@@ -70,6 +83,8 @@ class FrameRenderer {
   bool penBlink_ = false;
   int cursorColumn_ = 0, cursorRow_ = 0;
   bool cursorVisible_ = false;
+  uint8_t palette_[16][3];  // ANSI-BBS with a settable palette: what it was last set to
+  bool paletteKnown_ = false;
 };
 
 }  // namespace terminal

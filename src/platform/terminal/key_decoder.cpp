@@ -90,7 +90,94 @@ bool Parameters(const std::string& text, int numbers[2], int* count) {
   return true;
 }
 
+// Any number of numeric parameters after a private marker ('<', '='); false when
+// the text holds anything else. Only the first kMaxNumbers are kept.
+constexpr int kMaxNumbers = 8;
+bool NumberList(const std::string& text, int numbers[kMaxNumbers], int* count) {
+  *count = 0;
+  for (int i = 0; i < kMaxNumbers; ++i) numbers[i] = 0;
+  bool inNumber = false;
+  int at = 0;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (at < kMaxNumbers && numbers[at] < 10000) numbers[at] = numbers[at] * 10 + (c - '0');
+      inNumber = true;
+    } else if (c == ';') {
+      ++at;
+      inNumber = false;
+    } else {
+      return false;
+    }
+  }
+  if (inNumber || at > 0) ++at;
+  *count = at < kMaxNumbers ? at : kMaxNumbers;
+  return true;
+}
+
+// The keys of SyncTERM and SCO that are "ESC [" and one letter, or -1.
+int BbsLetterKey(char final) {
+  switch (final) {
+    case '@': case 'L': return kIns;
+    case 'K': return kEnd;
+    case 'V': case 'I': return kPgUp;
+    case 'U': case 'G': return kPgDn;
+    case 'M': case 'N': case 'O': case 'P': case 'Q': case 'R': case 'S': case 'T': return kF1 + final - 'M';
+    case 'W': return kF1 + 10;
+    case 'X': return kF1 + 11;
+    default: return -1;
+  }
+}
+
 }  // namespace
+
+KeyDecoder::KeyDecoder(const TerminalProfile& profile) : bbs_(profile.style == TerminalStyle::kAnsiBbs) {}
+
+bool KeyDecoder::TakeReply(TerminalReply* reply) {
+  if (replies_.empty()) return false;
+  *reply = replies_.front();
+  replies_.erase(replies_.begin());
+  return true;
+}
+
+void KeyDecoder::Reply(const TerminalReply& reply) {
+  if (replies_.size() < kReplyLimit) replies_.push_back(reply);
+}
+
+// The ANSI-BBS forms of "ESC [ middle final": replies and the keys that clash
+// with other meanings elsewhere. True when the sequence was one of them.
+bool KeyDecoder::BbsSequence(const std::string& middle, char final, std::vector<emulated::Key>& keys) {
+  if (final == 'c' && !middle.empty() && (middle[0] == '<' || middle[0] == '=')) {
+    int numbers[kMaxNumbers], count;
+    if (!NumberList(middle.substr(1), numbers, &count)) return true;
+    TerminalReply reply{};
+    if (middle[0] == '<') {
+      reply.kind = TerminalReply::Kind::kDeviceAttributes;
+      for (int i = 0; i < count; ++i) reply.settablePalette = reply.settablePalette || numbers[i] == 3;
+      Reply(reply);
+    } else if (count >= 7 && numbers[0] == 67 && numbers[1] == 84 && numbers[2] == 101 && numbers[3] == 114 &&
+               numbers[4] == 109) {  // "CTerm"
+      reply.kind = TerminalReply::Kind::kCtermVersion;
+      reply.major = numbers[5];
+      reply.minor = numbers[6];
+      Reply(reply);
+    }
+    return true;
+  }
+  int numbers[2], count;
+  if (!Parameters(middle, numbers, &count)) return false;
+  if (final == 'R' && count == 2) {
+    TerminalReply reply{};
+    reply.kind = TerminalReply::Kind::kCursorPosition;
+    reply.row = numbers[0];
+    reply.column = numbers[1];
+    Reply(reply);
+    return true;
+  }
+  const int key = count == 0 ? BbsLetterKey(final) : -1;
+  if (key < 0) return false;
+  Extended(kScanCodes[key][kPlain], keys);
+  return true;
+}
 
 void KeyDecoder::AddKeySequence(const std::string& bytes, uint8_t scanCode) {
   if (bytes.size() < 2 || bytes.size() > kLongestSequence || bytes[0] != kEscape) return;
@@ -125,6 +212,11 @@ void KeyDecoder::Extended(uint8_t scanCode, std::vector<emulated::Key>& keys) {
 }
 
 void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
+  if (enterPairPending_) {
+    // Telnet's Enter is CR LF or CR NUL; some clients send CR alone.
+    enterPairPending_ = false;
+    if (kind_ == Kind::kNone && (byte == 10 || byte == 0)) return;
+  }
   if (kind_ == Kind::kNone) {
     PlainByte(byte, keys);
     return;
@@ -190,7 +282,7 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
     case Kind::kCsi:
       if (sequence_.size() == 3 && byte == '[') {
         kind_ = Kind::kLinuxFunction;
-      } else if (sequence_.size() == 3 && byte == 'M') {
+      } else if (sequence_.size() == 3 && byte == 'M' && !bbs_) {
         kind_ = Kind::kMouse;
         mouseBytes_ = 3;
       } else if ((byte >= 0x40 && byte <= 0x7E) || (byte == '$' && sequence_.size() > 3)) {
@@ -211,6 +303,10 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
 }
 
 void KeyDecoder::PlainByte(uint8_t byte, std::vector<emulated::Key>& keys) {
+  if (bbs_ && byte >= 0x80) {
+    Character(byte, 0, keys);  // code page 437, as the caller's terminal sends it
+    return;
+  }
   if (utf8Needed_ > 0) {
     if ((byte & 0xC0) == 0x80) {
       utf8Value_ = (utf8Value_ << 6) | (byte & 0x3F);
@@ -236,6 +332,7 @@ void KeyDecoder::PlainByte(uint8_t byte, std::vector<emulated::Key>& keys) {
     Character(8, 14, keys);
   } else if (byte == 13) {
     Character(13, 28, keys);
+    enterPairPending_ = bbs_;
   } else if (byte == 9) {
     Character(9, 15, keys);
   } else if (byte == 0) {
@@ -270,6 +367,7 @@ void KeyDecoder::Finish(std::vector<emulated::Key>& keys) {
   }
   // Between the introducer ("ESC [" or "ESC O") and the final byte.
   const std::string middle = sequence.substr(2, sequence.size() - 3);
+  if (bbs_ && kind == Kind::kCsi && BbsSequence(middle, final, keys)) return;
   int numbers[2];
   int count;
   if (!Parameters(middle, numbers, &count)) return;

@@ -28,6 +28,15 @@
 // page 437 code, and one that code page 437 lacks gives nothing. Inside a paste
 // the characters are typed but control characters, Escape and line breaks among
 // them, are dropped: a paste cannot end a field or the program.
+//
+// The ANSI-BBS profile (terminal_profile.h) differs: bytes 128-255 are code page
+// 437 characters themselves, not UTF-8; SyncTERM's and SCO's key sequences are
+// understood ("ESC [ M" is SCO's F1, not a mouse report); CR LF and CR NUL are one
+// Enter; and the answers to the door's queries are kept as replies:
+//   ESC [ row ; column R              the cursor position (also the answer to
+//                                     ESC [ 255 n, which is the screen's size)
+//   ESC [ < n ; ... c                 device attributes: 3 = the palette can be set
+//   ESC [ = 67;84;101;114;109;MAJ;MIN c   CTerm and its version
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -36,13 +45,25 @@
 #include <vector>
 
 #include "platform/emulated/machine.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace terminal {
 
 constexpr int kEscapeTimeoutMs = 25;
 
+// A terminal's answer to a query, from the ANSI-BBS profile's decoder.
+struct TerminalReply {
+  enum class Kind { kCursorPosition, kDeviceAttributes, kCtermVersion };
+  Kind kind;
+  int row = 0, column = 0;       // kCursorPosition, 1-based
+  bool settablePalette = false;  // kDeviceAttributes
+  int major = 0, minor = 0;      // kCtermVersion
+};
+
 class KeyDecoder {
  public:
+  KeyDecoder() = default;  // the xterm-like profile
+  explicit KeyDecoder(const TerminalProfile& profile);
   // A sequence of the terminal (it must begin with Escape) for an extended key.
   void AddKeySequence(const std::string& bytes, uint8_t scanCode);
   // Decodes the bytes, appending the keys they complete to keys.
@@ -54,6 +75,10 @@ class KeyDecoder {
   bool Pending() const { return sequence_.size() > 0 || utf8Needed_ > 0; }
   // Inside a bracketed paste.
   bool Pasting() const { return pasting_; }
+  // The oldest reply not yet taken; false when there is none. At most
+  // kReplyLimit are kept: a terminal answers only what was asked.
+  bool TakeReply(TerminalReply* reply);
+  static constexpr size_t kReplyLimit = 16;
 
  private:
   enum class Kind { kNone, kEscape, kCsi, kSs3, kLinuxFunction, kMouse, kString };
@@ -63,6 +88,8 @@ class KeyDecoder {
   void Drop();
   void Character(uint8_t character, uint8_t scanCode, std::vector<emulated::Key>& keys);
   void Extended(uint8_t scanCode, std::vector<emulated::Key>& keys);
+  bool BbsSequence(const std::string& middle, char final, std::vector<emulated::Key>& keys);
+  void Reply(const TerminalReply& reply);
 
   struct Added {
     std::string bytes;
@@ -77,6 +104,9 @@ class KeyDecoder {
   char32_t utf8Value_ = 0;
   int utf8Needed_ = 0;
   bool pasting_ = false;
+  bool bbs_ = false;             // the ANSI-BBS profile
+  bool enterPairPending_ = false;  // a CR was the last byte: an LF or NUL now is part of its Enter
+  std::vector<TerminalReply> replies_;
 };
 
 }  // namespace terminal

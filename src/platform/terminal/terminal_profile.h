@@ -1,0 +1,55 @@
+// What the front end knows of the terminal at the other end, chosen once when the
+// frame renderer and the key decoder are made: one diffing and one decoding for
+// every kind of terminal, with the differences here.
+//
+// Xterm-like (the local terminal): UTF-8 or code page 437 glyphs, the colour mode
+// of colours.h, synchronized output, automatic wrap turned off by the terminal's
+// owner (terminal.h), UTF-8 keys.
+//
+// ANSI-BBS (a caller on SyncTERM, fTelnet, NetRunner, through a BBS's door):
+//   output  code page 437 bytes only, never 255 and no control code but ESC, CR,
+//           LF, BS and BEL; SGR 0 1 5 30-37 40-47 (bright foregrounds as 1 + 30-37);
+//           ESC [ row ; column H, ESC [ 2 J, ESC [ D, ESC [ @, ESC [ ? 7 l,
+//           ESC [ ? 25 l / h; OSC 4 and OSC 104 only with a settable palette.
+//           No alternate screen, no other private mode.
+//           Such terminals wrap at once when the last column is written, so the
+//           bottom-right cell is drawn one column left and pushed into place with
+//           ESC [ @ (works with or without ESC [ ? 7 l, which fTelnet ignores).
+//           The PC's rows 1-24 on a 24-row caller: the form and the closing screen
+//           use rows 2-23, so both stay whole.
+//   colours with a settable palette, each cell keeps its PC colour's index (ANSI
+//           order) and every change of the DAC sends all 16 entries at once; the
+//           fades are then a few bytes a step. Without it, cells are recoloured to
+//           the nearest of the 16 standard colours, as kStandard16 does.
+//   keys    code page 437 bytes as themselves; ANSI, SyncTERM's (End ESC [ K,
+//           PgUp ESC [ V, PgDn ESC [ U, Ins ESC [ @) and SCO's (F1-F8 ESC [ M-T,
+//           F11 F12 ESC [ W X, PgUp ESC [ I, PgDn ESC [ G, Ins ESC [ L) cursor and
+//           function keys; CR, CR LF and CR NUL as one Enter; the terminal's
+//           answers to the door's queries reported (key_decoder.h), not typed.
+#pragma once
+#include <string>
+
+#include "platform/terminal/colours.h"
+
+namespace terminal {
+
+enum class TerminalStyle { kXterm, kAnsiBbs };
+
+struct TerminalProfile {
+  TerminalStyle style = TerminalStyle::kXterm;
+  ColourMode colours = ColourMode::kTrueColour;  // xterm-like only: ANSI-BBS is 16 colours
+  bool utf8 = true;                              // xterm-like only: ANSI-BBS is code page 437
+  bool settablePalette = false;                  // ANSI-BBS: OSC 4 and OSC 104 work
+};
+
+TerminalProfile XtermProfile(ColourMode colours, bool utf8);
+// settablePalette: the terminal's ESC [ < ... c answer listed 3.
+TerminalProfile AnsiBbsProfile(bool settablePalette);
+
+// The bytes that leave the terminal sane on any way out, after the last frame:
+// colours reset, the cursor shown, automatic wrap back on and the palette reset
+// (ANSI-BBS), and the cursor on a fresh line. Empty for the xterm-like profile,
+// whose owner gives the terminal back itself (terminal.h).
+std::string FarewellBytes(const TerminalProfile& profile);
+
+}  // namespace terminal

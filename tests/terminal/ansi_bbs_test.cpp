@@ -1,0 +1,346 @@
+// The ANSI-BBS profile against a model of a caller's terminal that wraps at once
+// (SyncTERM's CTerm and fTelnet): every frame of a run shows the emulated screen
+// cell for cell and colour for colour, nothing ever scrolls, and the end leaves the
+// terminal sane; the end matches morvisk-replay after the same keys.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "effects/busy_screen.h"
+#include "platform/emulated/machine.h"
+#include "platform/replay/key_script.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_profile.h"
+#include "support/ansi_bbs_terminal.h"
+#include "support/replay_run.h"
+#include "support/scripts.h"
+
+namespace {
+
+using emulated::PC;
+using test_support::AnsiBbsTerminal;
+using Style = AnsiBbsTerminal::Style;
+
+// A screen as the PC holds it: code page 437 bytes, attributes, DAC entries 0-63.
+struct PcScreen {
+  uint8_t characters[25][80];
+  uint8_t attributes[25][80];
+  uint8_t dac[64][3];
+};
+
+PcScreen FromPc() {
+  PcScreen screen;
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column) {
+      screen.characters[row][column] = PC.cells[row][column].character;
+      screen.attributes[row][column] = PC.cells[row][column].attribute;
+    }
+  memcpy(screen.dac, PC.dac.entries, sizeof screen.dac);
+  return screen;
+}
+
+PcScreen FromDump(const test_support::Dump& dump) {
+  PcScreen screen;
+  memcpy(screen.characters, dump.characters, sizeof screen.characters);
+  memcpy(screen.attributes, dump.attributes, sizeof screen.attributes);
+  memcpy(screen.dac, dump.palette, sizeof screen.dac);
+  return screen;
+}
+
+// The colour a caller should see for a text colour: the DAC's own with a settable
+// palette, else the nearest of the 16 (8 for backgrounds) standard colours.
+void WantedColour(const PcScreen& pc, int textColour, bool background, bool ownPalette, uint8_t rgb[3]) {
+  static const uint8_t kAttributeMap[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  const uint8_t* entry = pc.dac[kAttributeMap[textColour]];
+  const uint8_t red = terminal::EightBit(entry[0]), green = terminal::EightBit(entry[1]),
+                blue = terminal::EightBit(entry[2]);
+  if (ownPalette) {
+    rgb[0] = red, rgb[1] = green, rgb[2] = blue;
+    return;
+  }
+  AnsiBbsTerminal::DefaultColour(terminal::NearestStandard(red, green, blue, background ? 8 : 16), rgb);
+}
+
+// The glyph byte a code page 437 terminal gets for a PC byte.
+uint8_t WantedGlyph(uint8_t character) { return static_cast<uint8_t>(terminal::GlyphBytes(character, false)[0]); }
+
+// The model shows the PC's screen (its first rows on a shorter terminal); returns
+// the first difference.
+std::string Compare(const AnsiBbsTerminal& model, const PcScreen& pc, bool ownPalette) {
+  const int rows = model.rows() < 25 ? model.rows() : 25;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const AnsiBbsTerminal::Cell& have = model.At(column, row);
+      const uint8_t character = pc.characters[row - 1][column - 1], attribute = pc.attributes[row - 1][column - 1];
+      const std::string where = "cell " + std::to_string(column) + "," + std::to_string(row) + ": ";
+      if (have.character != WantedGlyph(character))
+        return where + "byte " + std::to_string(have.character) + " for " + std::to_string(character);
+      uint8_t want[3], shown[3];
+      WantedColour(pc, attribute & 15, false, ownPalette, want);
+      model.Colour(have.foreground, shown);
+      if (memcmp(want, shown, 3) != 0) return where + "foreground of attribute " + std::to_string(attribute);
+      WantedColour(pc, attribute >> 4 & 7, true, ownPalette, want);
+      model.Colour(have.background, shown);
+      if (memcmp(want, shown, 3) != 0) return where + "background of attribute " + std::to_string(attribute);
+      if (have.blink != ((attribute & 0x80) != 0)) return where + "blink";
+    }
+  }
+  return "";
+}
+
+// Everything the model noticed that no frame may cause.
+std::string Trouble(const AnsiBbsTerminal& model) {
+  if (model.Scrolls() != 0) return "the screen scrolled " + std::to_string(model.Scrolls()) + " times";
+  if (!model.Faults().empty()) return "sent " + model.Faults()[0];
+  return "";
+}
+
+struct Caller {
+  const char* name;
+  Style style;
+  int rows;
+  bool palette;  // the terminal says it can set its palette
+};
+
+void PrintTo(const Caller& c, std::ostream* out) { *out << c.name; }
+
+const Caller kCallers[] = {
+    {"syncterm_80x24", Style::kCterm, 24, true},
+    {"syncterm_80x25", Style::kCterm, 25, true},
+    {"syncterm_text_mode_80x24", Style::kCterm, 24, false},
+    {"ftelnet_80x24", Style::kFtelnet, 24, false},
+    {"ftelnet_80x25", Style::kFtelnet, 25, false},
+};
+
+std::string CallerName(const testing::TestParamInfo<Caller>& param) { return param.param.name; }
+
+// Draws a frame at every pause and key wait (no coalescing: every state the
+// program passes through is checked), keys from a script.
+class ModelHost : public emulated::Host {
+ public:
+  ModelHost(const replay::KeyScript& script, const Caller& caller)
+      : script_(script), profile_(terminal::AnsiBbsProfile(caller.palette)), renderer_(profile_),
+        model_(caller.style, 80, caller.rows, caller.palette) {
+    renderer_.Resize(80, caller.rows);
+  }
+
+  void WaitForKey() override {
+    Frame(true);
+    if (next_ == script_.steps.size()) throw emulated::RunStopped{};
+    for (const replay::ScriptKey& key : script_.steps[next_]) emulated::PushKey(key.key);
+    ++next_;
+  }
+  void Pause(uint16_t) override { Frame(false); }
+  void WriteStandardOutput(const char*, size_t) override {}
+
+  void Frame(bool waiting) {
+    std::string out;
+    renderer_.Render(PC, waiting, false, out);
+    ++frames_;
+    model_.Write(out);
+    if (!fault_.empty()) return;
+    fault_ = Trouble(model_);
+    if (fault_.empty()) fault_ = Compare(model_, FromPc(), profile_.settablePalette);
+    if (fault_.empty() && waiting && model_.rows() < 25) {
+      // The 25th row is not shown: it must hold nothing of the form (the wipe
+      // slides rows through it, which then leave the screen a row earlier).
+      for (int column = 0; column < 80 && fault_.empty(); ++column)
+        if (PC.cells[24][column].character != ' ') fault_ = "the PC's row 25 is not blank";
+    }
+    if (fault_.empty() && model_.CursorVisible() != waiting) fault_ = "cursor visibility";
+    if (fault_.empty() && waiting &&
+        (model_.CursorColumn() != PC.cursorColumn || model_.CursorRow() != PC.cursorRow))
+      fault_ = "cursor at " + std::to_string(model_.CursorColumn()) + "," + std::to_string(model_.CursorRow());
+    if (!fault_.empty()) fault_ = "frame " + std::to_string(frames_) + ": " + fault_;
+  }
+
+  void Farewell() { model_.Write(terminal::FarewellBytes(profile_)); }
+
+  const std::string& Fault() const { return fault_; }
+  int Frames() const { return frames_; }
+  const AnsiBbsTerminal& Model() const { return model_; }
+  const terminal::TerminalProfile& Profile() const { return profile_; }
+
+ private:
+  const replay::KeyScript& script_;
+  size_t next_ = 0;
+  terminal::TerminalProfile profile_;
+  terminal::FrameRenderer renderer_;
+  AnsiBbsTerminal model_;
+  std::string fault_;
+  int frames_ = 0;
+};
+
+class AnsiBbsRun : public testing::TestWithParam<Caller> {};
+
+// The example run, and the same keys cut short so the run stops at a field with
+// the form on the screen; each against morvisk-replay after the same keys.
+TEST_P(AnsiBbsRun, EveryFrameShowsThePcAndTheEndMatchesTheReplay) {
+  const Caller& caller = GetParam();
+  const std::string full = test_support::ExampleRun();
+  const std::string scripts[] = {full, full.substr(0, full.find("nny")) + "nny" + "as"};
+  for (const std::string& keys : scripts) {
+    SCOPED_TRACE(keys);
+    replay::KeyScript script;
+    std::string error;
+    ASSERT_TRUE(replay::ParseKeyScript(keys, &script, &error)) << error;
+    emulated::ResetMachine();
+    ModelHost host(script, caller);
+    host.Frame(false);
+    test_support::ScratchDir dir;
+    const int dirFd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+    close(dirFd);
+    host.Frame(false);
+    EXPECT_EQ(host.Fault(), "");
+    EXPECT_GT(host.Frames(), 150);  // the fades (and the wipe and restore) went frame by frame
+
+    test_support::ScratchDir replayDir;
+    const test_support::ReplayResult replay = test_support::RunReplay(keys, replayDir);
+    ASSERT_TRUE(replay.dumped);
+    EXPECT_EQ(status, keys == full ? 0 : emulated::kStoppedWaiting);
+    EXPECT_EQ(replay.status, keys == full ? 0 : 124);
+    EXPECT_EQ(Compare(host.Model(), FromDump(replay.dump), host.Profile().settablePalette), "");
+
+    host.Farewell();
+    const AnsiBbsTerminal& model = host.Model();
+    EXPECT_EQ(Trouble(model), "");
+    EXPECT_TRUE(model.PaletteIsDefault());
+    EXPECT_TRUE(model.CursorVisible());
+    EXPECT_TRUE(model.Wrapping());
+    EXPECT_FALSE(model.Bold() || model.Blinking());
+    EXPECT_EQ(model.CursorColumn(), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, AnsiBbsRun, testing::ValuesIn(kCallers), CallerName);
+
+class AnsiBbsFrame : public testing::TestWithParam<Caller> {};
+
+// A screen of every byte, blink and colour, and a palette of its own, then the
+// bottom-right cell and its neighbour changed alone: drawn in place, never a
+// scroll, never a byte such a terminal would misread.
+TEST_P(AnsiBbsFrame, BusyScreenAndTheBottomRightCell) {
+  const Caller& caller = GetParam();
+  const terminal::TerminalProfile profile = terminal::AnsiBbsProfile(caller.palette);
+  emulated::ResetMachine();
+  effects_test::LoadBusyScreen();
+  terminal::FrameRenderer renderer(profile);
+  renderer.Resize(80, caller.rows);
+  AnsiBbsTerminal model(caller.style, 80, caller.rows, caller.palette);
+  const emulated::Cell corners[][2] = {
+      {{'x', 0x1E}, {'y', 0x8C}}, {{'z', 0x1E}, {'y', 0x8C}}, {{'z', 0x4F}, {'w', 0x07}}};
+  for (int step = 0; step <= 3; ++step) {
+    SCOPED_TRACE(step);
+    if (step > 0) {
+      PC.cells[caller.rows - 1][78] = corners[step - 1][0];
+      PC.cells[caller.rows - 1][79] = corners[step - 1][1];
+    }
+    std::string out;
+    renderer.Render(PC, false, false, out);
+    if (step > 0) {
+      EXPECT_LT(out.size(), 80u) << "only the two cells are drawn";
+    }
+    model.Write(out);
+    ASSERT_EQ(Trouble(model), "");
+    ASSERT_EQ(Compare(model, FromPc(), caller.palette), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, AnsiBbsFrame, testing::ValuesIn(kCallers), CallerName);
+
+// The model itself: the faults it exists to catch.
+TEST(AnsiBbsModel, WrapsAtOnceAndScrollsAtTheBottomRight) {
+  struct Case {
+    const char* name;
+    Style style;
+    int rows;
+    std::string bytes;
+    int scrolls;
+    int column, row;
+  };
+  const Case cases[] = {
+      {"cterm_last_cell_scrolls", Style::kCterm, 25, "\x1b[25;80HX", 1, 1, 25},
+      {"cterm_24_rows", Style::kCterm, 24, "\x1b[24;80HX", 1, 1, 24},
+      {"cterm_last_column_wraps_at_once", Style::kCterm, 25, "\x1b[3;80HX", 0, 1, 4},
+      {"cterm_wrap_off", Style::kCterm, 25, "\x1b[?7l\x1b[25;80HXY", 0, 80, 25},
+      {"ftelnet_wrap_cannot_be_turned_off", Style::kFtelnet, 25, "\x1b[?7l\x1b[25;80HX", 1, 1, 25},
+      {"line_feed_at_the_bottom", Style::kFtelnet, 24, "\x1b[24;1H\n", 1, 1, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnsiBbsTerminal model(c.style, 80, c.rows);
+    model.Write(c.bytes);
+    EXPECT_EQ(model.Scrolls(), c.scrolls);
+    EXPECT_EQ(model.CursorColumn(), c.column);
+    EXPECT_EQ(model.CursorRow(), c.row);
+  }
+}
+
+TEST(AnsiBbsModel, PaletteAndFaults) {
+  AnsiBbsTerminal cterm(Style::kCterm, 80, 24);
+  cterm.Write("\x1b]4;1;rgb:00/11/ff;12;rgb:8/8/8\x1b\\");
+  uint8_t rgb[3];
+  cterm.Colour(1, rgb);
+  EXPECT_EQ(rgb[0] << 16 | rgb[1] << 8 | rgb[2], 0x0011ff);
+  cterm.Colour(12, rgb);
+  EXPECT_EQ(rgb[0] << 16 | rgb[1] << 8 | rgb[2], 0x888888);
+  EXPECT_FALSE(cterm.PaletteIsDefault());
+  cterm.Write("\x1b]104\x1b\\");
+  EXPECT_TRUE(cterm.PaletteIsDefault());
+  EXPECT_TRUE(cterm.Faults().empty());
+
+  AnsiBbsTerminal ftelnet(Style::kFtelnet, 80, 24);
+  ftelnet.Write("\x1b]4;1;rgb:00/11/ff\x1b\\");
+  EXPECT_TRUE(ftelnet.PaletteIsDefault());
+
+  for (const char* bad : {"\x1b[?1049h", "\x1b[?2026h", "\x1b[38;5;200m", "\x1b[92m", "\xff", "\t", "\x1b[22m"}) {
+    AnsiBbsTerminal model(Style::kCterm, 80, 24);
+    model.Write(bad);
+    EXPECT_FALSE(model.Faults().empty()) << bad;
+  }
+}
+
+// The door's queries, answered by the model as CTerm and fTelnet do, come out of
+// the decoder as replies, keys around them untouched, however the bytes are split.
+TEST(AnsiBbsReplies, ModelAnswersReachTheDoor) {
+  AnsiBbsTerminal cterm(Style::kCterm, 80, 24), textMode(Style::kCterm, 80, 25, false),
+      ftelnet(Style::kFtelnet, 80, 25);
+  cterm.Write("\x1b[5;7H\x1b[6n\x1b[255n\x1b[c\x1b[<c");
+  textMode.Write("\x1b[<c");
+  ftelnet.Write("\x1b[6n\x1b[c\x1b[<c");
+  const std::string stream = "a" + cterm.TakeAnswers() + "b" + textMode.TakeAnswers() + ftelnet.TakeAnswers() + "\r";
+  for (size_t piece : {stream.size(), size_t{1}, size_t{3}}) {
+    SCOPED_TRACE(piece);
+    terminal::KeyDecoder decoder(terminal::AnsiBbsProfile(true));
+    std::vector<emulated::Key> keys;
+    for (size_t at = 0; at < stream.size(); at += piece)
+      decoder.Feed(reinterpret_cast<const uint8_t*>(stream.data()) + at, std::min(piece, stream.size() - at), keys);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0].character, 'a');
+    EXPECT_EQ(keys[1].character, 'b');
+    EXPECT_EQ(keys[2].character, 13);
+    using Kind = terminal::TerminalReply::Kind;
+    terminal::TerminalReply reply;
+    ASSERT_TRUE(decoder.TakeReply(&reply));
+    EXPECT_TRUE(reply.kind == Kind::kCursorPosition && reply.row == 5 && reply.column == 7);
+    ASSERT_TRUE(decoder.TakeReply(&reply));
+    EXPECT_TRUE(reply.kind == Kind::kCursorPosition && reply.row == 24 && reply.column == 80);
+    ASSERT_TRUE(decoder.TakeReply(&reply));
+    EXPECT_TRUE(reply.kind == Kind::kCtermVersion && reply.major == 1 && reply.minor == 332);
+    ASSERT_TRUE(decoder.TakeReply(&reply));
+    EXPECT_TRUE(reply.kind == Kind::kDeviceAttributes && reply.settablePalette);
+    ASSERT_TRUE(decoder.TakeReply(&reply));
+    EXPECT_TRUE(reply.kind == Kind::kDeviceAttributes && !reply.settablePalette);
+    ASSERT_TRUE(decoder.TakeReply(&reply));
+    EXPECT_TRUE(reply.kind == Kind::kCursorPosition && reply.row == 1 && reply.column == 1);
+    EXPECT_FALSE(decoder.TakeReply(&reply));
+  }
+}
+
+}  // namespace
