@@ -22,6 +22,13 @@ TEST(ReplayTool, BadScriptsAndArgumentsExit125WithAMessage) {
       {"", {{"--frobnicate"}}, "unknown option --frobnicate"},
       {"", {{"--screen", "/nonexistent/screen"}}, "cannot read screen"},
       {"", {{"--dir"}}, "no script"},  // --dir takes the script's path as its folder
+      {"", {{"--png", "/nonexistent/picture.png"}}, "cannot write picture /nonexistent/picture.png"},
+      {"", {{"--png-scale", "0"}}, "--png-scale needs a number from 1 to 8"},
+      {"", {{"--png-scale", "9"}}, "--png-scale needs a number from 1 to 8"},
+      {"", {{"--png-scale", "2x"}}, "--png-scale needs a number from 1 to 8"},
+      {"", {{"--png-dots", "16"}}, "--png-dots needs 8 or 9"},
+      {"", {{"--png-time", "-5"}}, "--png-time needs a number of milliseconds"},
+      {"", {{"--png-time", "99999999999999999999"}}, "--png-time needs a number of milliseconds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

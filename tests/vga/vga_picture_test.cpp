@@ -209,6 +209,7 @@ TEST(VgaPicture, PhaseAtTime) {
       {456, false, false},   {457, true, true},                          // frame 31, frame 32
       {3600000, false, false},  // an hour in: frame 252313, still on the same clock
       {3600115, true, true},    // frame 252321
+      {UINT64_MAX, true, true},  // frame 1292876951894081344: the product does not wrap
   };
   for (const Case& c : cases) {
     const vga::Phase phase = vga::PhaseAt(c.milliseconds);

@@ -15,6 +15,7 @@
 #include "platform/emulated/machine.h"
 #include "platform/replay/dump.h"
 #include "platform/replay/key_script.h"
+#include "platform/replay/picture_png.h"
 
 namespace {
 
@@ -22,12 +23,22 @@ constexpr int kBadUsage = 125;
 constexpr int kScriptEnded = 124;
 
 const char kUsage[] =
-    "usage: morvisk-replay [--dir DIR] [--dump FILE] [--screen FILE] SCRIPT\n"
+    "usage: morvisk-replay [--dir DIR] [--dump FILE] [--screen FILE]\n"
+    "                      [--png FILE [--png-scale N] [--png-dots 8|9] [--png-time MS]] SCRIPT\n"
     "Runs morvisk on an emulated PC, typing the keys of SCRIPT ('-' for standard input).\n";
+
+// What --png asks for: the picture at a time, or when the run stops.
+struct PictureRequest {
+  std::string path;
+  vga::DotClock dots = vga::DotClock::kNineDots;
+  int scale = 1;
+  bool atTime = false;
+  uint64_t milliseconds = 0;
+};
 
 class ReplayHost : public emulated::Host {
  public:
-  explicit ReplayHost(const replay::KeyScript& script) : script_(script) {}
+  ReplayHost(const replay::KeyScript& script, const PictureRequest& picture) : script_(script), picture_(picture) {}
 
   void WaitForKey() override {
     if (next_ == script_.steps.size()) throw emulated::RunStopped{};
@@ -39,15 +50,29 @@ class ReplayHost : public emulated::Host {
     }
     ++next_;
   }
-  void Pause(uint16_t milliseconds) override { milliseconds_ += milliseconds; }
+  void Pause(uint16_t milliseconds) override {
+    // The screen of a pause is the one shown throughout it.
+    if (!picture_.path.empty() && picture_.atTime && png_.empty() && picture_.milliseconds < milliseconds_ + milliseconds)
+      png_ = replay::PicturePng(picture_.dots, picture_.milliseconds, false, picture_.scale);
+    milliseconds_ += milliseconds;
+  }
   void WriteStandardOutput(const char* bytes, size_t length) override {
     std::fwrite(bytes, 1, length, stdout);
     std::fflush(stdout);
   }
   uint64_t Milliseconds() const { return milliseconds_; }
+  // The picture, once the run has stopped with status.
+  std::string Png(int status) {
+    if (png_.empty())
+      png_ = replay::PicturePng(picture_.dots, picture_.atTime ? picture_.milliseconds : milliseconds_,
+                                status == emulated::kStoppedWaiting, picture_.scale);  // the cursor of a key wait
+    return png_;
+  }
 
  private:
   const replay::KeyScript& script_;
+  const PictureRequest& picture_;
+  std::string png_;
   size_t next_ = 0;
   uint64_t milliseconds_ = 0;
 };
@@ -55,6 +80,19 @@ class ReplayHost : public emulated::Host {
 int Fault(const std::string& message) {
   std::fprintf(stderr, "morvisk-replay: %s\n", message.c_str());
   return kBadUsage;
+}
+
+// A whole decimal number from low to high, nothing else.
+bool ParseNumber(const std::string& text, uint64_t low, uint64_t high, uint64_t* number) {
+  if (text.empty() || text.size() > 19) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value < low || value > high) return false;
+  *number = value;
+  return true;
 }
 
 bool ReadWhole(const std::string& path, std::string* text) {
@@ -73,8 +111,10 @@ bool ReadWhole(const std::string& path, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = ".", dumpPath, screenPath, scriptPath;
+  std::string dir = ".", dumpPath, screenPath, scriptPath, number;
   bool haveScript = false;
+  PictureRequest picture;
+  uint64_t parsed = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&](std::string* into) {
@@ -91,6 +131,18 @@ int main(int argc, char** argv) {
       if (!value(&dumpPath)) return Fault("--dump needs a file");
     } else if (arg == "--screen") {
       if (!value(&screenPath)) return Fault("--screen needs a file");
+    } else if (arg == "--png") {
+      if (!value(&picture.path)) return Fault("--png needs a file");
+    } else if (arg == "--png-scale") {
+      if (!value(&number) || !ParseNumber(number, 1, 8, &parsed)) return Fault("--png-scale needs a number from 1 to 8");
+      picture.scale = static_cast<int>(parsed);
+    } else if (arg == "--png-dots") {
+      if (!value(&number) || !ParseNumber(number, 8, 9, &parsed)) return Fault("--png-dots needs 8 or 9");
+      picture.dots = parsed == 9 ? vga::DotClock::kNineDots : vga::DotClock::kEightDots;
+    } else if (arg == "--png-time") {
+      if (!value(&number) || !ParseNumber(number, 0, UINT64_MAX, &picture.milliseconds))
+        return Fault("--png-time needs a number of milliseconds");
+      picture.atTime = true;
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
       return Fault("unknown option " + arg + "\n" + kUsage);
     } else if (haveScript) {
@@ -118,10 +170,16 @@ int main(int argc, char** argv) {
 
   // A file-size limit then shows as a failed write, not as a killed process.
   signal(SIGXFSZ, SIG_IGN);
-  ReplayHost host(script);
+  ReplayHost host(script, picture);
   const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
   close(dirFd);
 
+  if (!picture.path.empty()) {
+    const std::string png = host.Png(status);
+    std::ofstream out(picture.path, std::ios::binary | std::ios::trunc);
+    out << png;
+    if (png.empty() || !out.flush()) return Fault("cannot write picture " + picture.path);
+  }
   if (!dumpPath.empty()) {
     std::ofstream out(dumpPath, std::ios::binary | std::ios::trunc);
     out << replay::FormatDump(host.Milliseconds(), status);

@@ -38,7 +38,8 @@ bool RepeatsLastDot(uint8_t character) { return character >= 0xC0 && character <
 int PictureWidth(DotClock dots) { return dots == DotClock::kNineDots ? 720 : 640; }
 
 Phase PhaseAt(uint64_t milliseconds) {
-  const uint64_t frame = milliseconds * kMillihertz / 1000000;
+  // In two parts, so that no time overflows.
+  const uint64_t frame = milliseconds / 1000000 * kMillihertz + milliseconds % 1000000 * kMillihertz / 1000000;
   return Phase{(frame / kFramesPerBlinkHalf) % 2 == 0, (frame / kFramesPerCursorHalf) % 2 == 0};
 }
 
