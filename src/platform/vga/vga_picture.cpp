@@ -2,6 +2,8 @@
 // and DAC, one scan line at a time as the hardware scans them.
 #include "platform/vga/vga_picture.h"
 
+#include <string.h>
+
 namespace vga {
 
 namespace {
@@ -67,13 +69,8 @@ void DrawPicture(const emulated::Machine& pc, DotClock dots, Phase phase, bool s
         if (cursorShown && line >= kCursorFirstLine && line <= kCursorLastLine && row == pc.cursorRow - 1 &&
             column == pc.cursorColumn - 1)
           pattern = 0x1FF;
-        for (int dot = 0; dot < cellWidth; ++dot, out += 4) {
-          const uint8_t* colour = (pattern >> (8 - dot) & 1) != 0 ? foreground : background;
-          out[0] = colour[0];
-          out[1] = colour[1];
-          out[2] = colour[2];
-          out[3] = colour[3];
-        }
+        for (int dot = 0; dot < cellWidth; ++dot, out += 4)
+          memcpy(out, (pattern >> (8 - dot) & 1) != 0 ? foreground : background, 4);
       }
     }
   }
