@@ -7,9 +7,11 @@
 // character has, a character above 127 comes from a UTF-8 character of the
 // stream, a plain one from its own byte); and after the timeout nothing is
 // pending, and once a paste is closed the decoder reads keys as a fresh one does.
-// Every stream goes through both profiles: in the ANSI-BBS one a character above
-// 127 is its own byte of the stream instead, the terminal's replies are the same
-// however the stream is split, and there are never more of them than Escapes.
+// Every stream goes through the xterm-like profile in UTF-8 and in code page 437
+// and through the ANSI-BBS profile: in code page 437 and ANSI-BBS a character above
+// 127 is its own byte of the stream instead; in ANSI-BBS the terminal's replies are
+// the same however the stream is split, and there are never more of them than
+// Escapes. The stream read as ESCDELAY gives a time-out in range.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,8 +59,10 @@ std::string ShowReplies(const std::vector<terminal::TerminalReply>& replies) {
 }
 
 // Feeds the stream in pieces whose lengths come from the seed, then times out.
-Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, bool bbs, bool* pending, std::string* replies) {
-  terminal::KeyDecoder decoder = bbs ? terminal::KeyDecoder(terminal::AnsiBbsProfile(true)) : terminal::KeyDecoder();
+Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, const terminal::TerminalProfile& profile, bool* pending,
+            std::string* replies) {
+  const bool bbs = profile.style == terminal::TerminalStyle::kAnsiBbs;
+  terminal::KeyDecoder decoder(profile);
   AddTerminfoKeys(decoder);
   Keys keys;
   size_t at = 0;
@@ -96,7 +100,8 @@ Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, bool bbs, bool* p
   return keys;
 }
 
-void CheckWhole(const Keys& keys, const uint8_t* stream, size_t size, bool bbs) {
+void CheckWhole(const Keys& keys, const uint8_t* stream, size_t size, const terminal::TerminalProfile& profile) {
+  const bool cp437 = profile.style == terminal::TerminalStyle::kAnsiBbs || !profile.utf8;
   bool given[256] = {};
   size_t utf8Leads = 0;
   for (size_t i = 0; i < size; ++i) {
@@ -112,9 +117,9 @@ void CheckWhole(const Keys& keys, const uint8_t* stream, size_t size, bool bbs) 
     bool whole;
     if (c == 0) whole = s != 0;
     else if (s == 0) {
-      const bool ownByte = (c < 0x80 || bbs) && c != 8 && c != 9 && c != 13 && c != 27 && given[c];
+      const bool ownByte = (c < 0x80 || cp437) && c != 8 && c != 9 && c != 13 && c != 27 && given[c];
       if (!ownByte) ++fromUtf8;
-      whole = ownByte || !bbs;
+      whole = ownByte || !cp437;
     } else if (c == 8 && s == 14) whole = given[8] || given[127];
     else if (c == 13 && s == 28) whole = given[13] || given[uint8_t{'M'}];  // ESC O M: the keypad's Enter
     else if (c == 9 && s == 15) whole = given[9];
@@ -133,19 +138,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* stream = data + 1;
   const size_t length = size - 1;
 
-  for (const bool bbs : {false, true}) {
-    const std::string profile = bbs ? "ANSI-BBS: " : "xterm-like: ";
+  const struct {
+    const char* name;
+    terminal::TerminalProfile profile;
+  } kProfiles[] = {
+      {"xterm-like: ", terminal::XtermProfile(terminal::ColourMode::kTrueColour, true)},
+      {"xterm-like, code page 437: ", terminal::XtermProfile(terminal::ColourMode::kStandard16, false)},
+      {"ANSI-BBS: ", terminal::AnsiBbsProfile(true)},
+  };
+  for (const auto& each : kProfiles) {
+    const std::string profile = each.name;
+    const terminal::TerminalProfile& p = each.profile;
     bool pending = false;
     std::string wholeReplies, replies;
-    const Keys whole = Decode(stream, length, 1, bbs, &pending, &wholeReplies);
+    const Keys whole = Decode(stream, length, 1, p, &pending, &wholeReplies);
     if (pending) Finding(profile + "still pending after the timeout");
-    CheckWhole(whole, stream, length, bbs);
-    const Keys bytes = Decode(stream, length, 0, bbs, &pending, &replies);
+    CheckWhole(whole, stream, length, p);
+    const Keys bytes = Decode(stream, length, 0, p, &pending, &replies);
     if (!Same(whole, bytes)) Finding(profile + "byte by byte: " + Show(bytes) + "\nwhole: " + Show(whole));
     if (replies != wholeReplies) Finding(profile + "byte by byte, replies: " + replies + "\nwhole: " + wholeReplies);
-    const Keys pieces = Decode(stream, length, seed, bbs, &pending, &replies);
+    const Keys pieces = Decode(stream, length, seed, p, &pending, &replies);
     if (!Same(whole, pieces)) Finding(profile + "in pieces: " + Show(pieces) + "\nwhole: " + Show(whole));
     if (replies != wholeReplies) Finding(profile + "in pieces, replies: " + replies + "\nwhole: " + wholeReplies);
   }
+  const std::string text(reinterpret_cast<const char*>(stream), length);
+  const int timeout = terminal::EscapeTimeoutFromText(text.c_str());
+  if (timeout < 0 || timeout > terminal::kLongestEscapeTimeoutMs) Finding("ESCDELAY time-out " + std::to_string(timeout));
   return 0;
 }

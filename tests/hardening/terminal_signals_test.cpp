@@ -109,6 +109,16 @@ class Session {
     std::lock_guard<std::mutex> lock(mutex_);
     return output_;
   }
+  // Waits until what the terminal has shown so far satisfies shown.
+  template <typename Predicate>
+  bool WaitForOutput(Predicate shown, Clock::duration timeout) {
+    const Clock::time_point until = Clock::now() + timeout;
+    for (;;) {
+      if (shown(Output())) return true;
+      if (Clock::now() > until) return false;
+      std::this_thread::sleep_for(10ms);
+    }
+  }
 
  private:
   // The child: a session on the terminal, morvisk a job in the foreground.
@@ -224,11 +234,23 @@ TEST_F(TerminalSignals, StopAndContinueDuringAWipe) {
   kill(session.job(), SIGCONT);
   ASSERT_TRUE(session.NextEvent(&event, 5s));
   EXPECT_EQ(event, 'C');
-  // The wipe goes on for a while yet and reads no keys: typed now, they wait in
-  // the terminal, and a stray SIGCONT, with no stop before it, must not lose them.
-  session.Type(kExampleKeys);
+  // The wipe goes on for a while yet: keys typed now go into the PC's buffer, as
+  // many as it holds, and a stray SIGCONT, with no stop before it, must not lose them.
+  const std::string keys = kExampleKeys;
+  const size_t typedAhead = 13;  // the first three answers: the key buffer holds 15
+  session.Type(keys.substr(0, typedAhead));
   std::this_thread::sleep_for(100ms);
   kill(session.job(), SIGCONT);
+  // The first key wait, when they are used up, is the first time since the
+  // terminal was last taken that the cursor shows.
+  EXPECT_TRUE(session.WaitForOutput(
+      [](const std::string& output) {
+        const size_t taken = output.rfind("\x1b[?1049h");
+        return taken != std::string::npos && output.find("\x1b[?25h", taken) != std::string::npos;
+      },
+      20s))
+      << "the program never waits for a key";
+  session.Type(keys.substr(typedAhead));
   EXPECT_EQ(session.WaitForEnd(20s), 0);
   ExpectTerminalGivenBack(session);
   EXPECT_EQ(hardening::ReadFile(folder_.File("ab-app.nfo")), test_support::ExampleFile());

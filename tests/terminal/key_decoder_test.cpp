@@ -99,6 +99,17 @@ const Case kBbsCases[] = {
     {"ctrl_c_is_a_key", {"\x03"}, false, {Chr(3)}},
 };
 
+// A local terminal in code page 437 (a locale that is not UTF-8): the output is
+// raw code page 437, and so is the input.
+const Case kCp437Cases[] = {
+    {"high_bytes_are_themselves", {"\x82\xe9\xff\x80"}, false, {Chr(0x82), Chr(0xE9), Chr(0xFF), Chr(0x80)}},
+    {"utf8_bytes_are_two_characters", {"\xc3\xa9"}, false, {Chr(0xC3), Chr(0xA9)}},
+    {"keys_and_sequences_as_in_utf8", {"a\x1b[A\r\x1b", "x\x7f\x1b[M !!"}, false,
+     {Chr('a'), Ext(72), Chr(13, 28), Ext(45), Chr(8, 14)}},
+    {"high_byte_cuts_a_sequence", {"\x1b[1\x9a"}, false, {Chr(0x9A)}},
+    {"in_a_paste", {"\x1b[200~\x84\x1b\x81\x1b[201~"}, false, {Chr(0x84), Chr(0x81)}},
+};
+
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 void CheckKeys(terminal::KeyDecoder& decoder, const Case& c) {
@@ -136,6 +147,40 @@ TEST_P(BbsKeyDecoderTest, GivesThePcKeys) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Callers, BbsKeyDecoderTest, testing::ValuesIn(kBbsCases), CaseName);
+
+class Cp437KeyDecoderTest : public testing::TestWithParam<Case> {};
+
+TEST_P(Cp437KeyDecoderTest, GivesThePcKeys) {
+  terminal::KeyDecoder decoder(terminal::XtermProfile(terminal::ColourMode::kStandard16, false));
+  CheckKeys(decoder, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cp437Terminals, Cp437KeyDecoderTest, testing::ValuesIn(kCp437Cases), CaseName);
+
+// ESCDELAY as curses reads it: whole milliseconds; anything else is the default.
+TEST(KeyDecoderEscapeTimeout, FromEscdelay) {
+  const struct {
+    const char* text;
+    int milliseconds;
+  } kTexts[] = {
+      {nullptr, terminal::kDefaultEscapeTimeoutMs},
+      {"", terminal::kDefaultEscapeTimeoutMs},
+      {"0", 0},
+      {"40", 40},
+      {"0150", 150},
+      {"10000", 10000},
+      {"10001", terminal::kDefaultEscapeTimeoutMs},
+      {"99999999999999999999", terminal::kDefaultEscapeTimeoutMs},
+      {"-5", terminal::kDefaultEscapeTimeoutMs},
+      {"100ms", terminal::kDefaultEscapeTimeoutMs},
+      {" 100", terminal::kDefaultEscapeTimeoutMs},
+  };
+  for (const auto& c : kTexts)
+    EXPECT_EQ(terminal::EscapeTimeoutFromText(c.text), c.milliseconds) << (c.text ? c.text : "(unset)");
+  EXPECT_EQ(terminal::KeyDecoder(terminal::XtermProfile(terminal::ColourMode::kTrueColour, true), 80).EscapeTimeoutMs(),
+            80);
+  EXPECT_EQ(terminal::KeyDecoder().EscapeTimeoutMs(), terminal::kDefaultEscapeTimeoutMs);
+}
 
 // The terminfo entry's keys come first, so a terminal whose F1 is an otherwise
 // unknown sequence still gives F1.

@@ -201,6 +201,16 @@ def start_morvisk(tmux, folder, command=None):
     tmux.wait(lambda t: "Handle:[" in t, "the form")
 
 
+def start_morvisk_at_once(tmux, folder, environment=""):
+    """Starts morvisk and returns as soon as it has the terminal (the shell's
+    screen is gone), long before the form is up."""
+    tmux.line("echo %s; cd %s" % (SHELL_MARK, folder))
+    tmux.wait(lambda t: SHELL_MARK in t, "the shell")
+    tmux.line("(stty -g > stty.before; %s %s; echo status=$?; stty -g > stty.after)" % (environment, MORVISK))
+    tmux.wait(lambda t: SHELL_MARK not in t, "morvisk taking the terminal")
+    return time.monotonic()
+
+
 def check_given_back(tmux, folder, status, extra=None):
     text = tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the shell after the run")
     if text is None:
@@ -312,6 +322,76 @@ def scenario_resize(tmux, folder):
     check_given_back(tmux, folder, 1)
 
 
+# Keys typed during the opening wipe and fade-in (about 1.1 s): each is typed
+# when it arrives, with its own timing. The sleeps between them are the point.
+TYPED_IN_PAUSE = {
+    # A lone Escape, then a key waiting behind it: the form drops both.
+    "escape_then_key": [(0.1, "Escape"), (0.7, "a")],
+    # Escape with an Escape waiting: both dropped, editing goes on.
+    "escape_twice": [(0.2, "Escape"), (0.5, "Escape")],
+}
+
+
+def scenario_typed_in_pause(timed_keys):
+    def scenario(tmux, folder):
+        start = start_morvisk_at_once(tmux, folder)
+        for at, key in timed_keys:
+            time.sleep(max(0.0, start + at - time.monotonic()))
+            tmux.keys(key)
+        if tmux.wait(lambda t: "Handle:[" in t or re.search(r"^status=\d", t, re.M), "the form") is None:
+            return
+        tmux.keys("Sample")
+        check_pc_screen(tmux, ["Sample"], folder)
+        tmux.keys("Escape")
+        check_given_back(tmux, folder, 1)
+    return scenario
+
+
+SPLIT_ARROW_DELAYS_MS = (40, 80, 150)
+DEFAULT_ESCAPE_TIMEOUT_MS = 200  # the program's, when ESCDELAY is not set
+
+
+def send_split_arrow(tmux, delay_ms):
+    """Up (ESC [ A) with the Escape alone and the rest delay_ms later, as a slow
+    link delivers it; returns an upper bound of the gap in seconds."""
+    began = time.monotonic()
+    tmux.run("send-keys", "-H", "1b", ";", "run-shell", "sleep %.3f" % (delay_ms / 1000.0), ";",
+             "send-keys", "-l", "[A")
+    return time.monotonic() - began
+
+
+def scenario_split_arrow(tmux, folder):
+    """Below the time-out an arrow whose bytes come apart is one key; the default
+    time-out is above every delay here."""
+    start_morvisk(tmux, folder)
+    check_pc_screen(tmux, [], folder)
+    ups = ""
+    for delay in SPLIT_ARROW_DELAYS_MS:
+        gap = send_split_arrow(tmux, delay)
+        ups += "<Up>"
+        if gap * 1000 >= DEFAULT_ESCAPE_TIMEOUT_MS:
+            # The machine was too slow to keep the gap below the time-out: a split
+            # is then what should happen, and there is nothing more to check.
+            print("split arrow at %d ms came %.0f ms apart; not checked" % (delay, gap * 1000))
+            return
+        check_pc_screen(tmux, [ups], folder)
+    tmux.keys("x")
+    check_pc_screen(tmux, [ups + "x"], folder)
+    tmux.keys("Escape")
+    check_given_back(tmux, folder, 1)
+
+
+def scenario_escdelay(tmux, folder):
+    """ESCDELAY sets the time-out: at 25 ms an arrow split by 80 ms is Escape, and
+    Escape with nothing waiting ends the run."""
+    start_morvisk(tmux, folder, "ESCDELAY=25 " + MORVISK)
+    check_pc_screen(tmux, [], folder)
+    send_split_arrow(tmux, 80)
+    tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the end of the run")
+    tmux.keys("C-u")  # the arrow's last bytes came after the run, to the shell's line
+    check_given_back(tmux, folder, 1)
+
+
 def command_line():
     """The options, a bad argument, and no terminal: each before the terminal is touched."""
     def run(*args, stdin=subprocess.DEVNULL):
@@ -338,7 +418,10 @@ SCENARIOS = {
     "ctrl_z": scenario_ctrl_z,
     "runtime_error": scenario_runtime_error,
     "resize": scenario_resize,
+    "split_arrow": scenario_split_arrow,
+    "escdelay": scenario_escdelay,
 }
+SCENARIOS.update({name: scenario_typed_in_pause(keys) for name, keys in TYPED_IN_PAUSE.items()})
 
 
 def main():

@@ -130,7 +130,19 @@ int BbsLetterKey(char final) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(const TerminalProfile& profile) : bbs_(profile.style == TerminalStyle::kAnsiBbs) {}
+KeyDecoder::KeyDecoder(const TerminalProfile& profile, int escapeTimeoutMs)
+    : bbs_(profile.style == TerminalStyle::kAnsiBbs), cp437Input_(bbs_ || !profile.utf8), escapeTimeoutMs_(escapeTimeoutMs) {}
+
+int EscapeTimeoutFromText(const char* text) {
+  if (text == nullptr || *text == 0) return kDefaultEscapeTimeoutMs;
+  int value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return kDefaultEscapeTimeoutMs;
+    value = value * 10 + (*c - '0');
+    if (value > kLongestEscapeTimeoutMs) return kDefaultEscapeTimeoutMs;
+  }
+  return value;
+}
 
 bool KeyDecoder::TakeReply(TerminalReply* reply) {
   if (replies_.empty()) return false;
@@ -303,8 +315,8 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
 }
 
 void KeyDecoder::PlainByte(uint8_t byte, std::vector<emulated::Key>& keys) {
-  if (bbs_ && byte >= 0x80) {
-    Character(byte, 0, keys);  // code page 437, as the caller's terminal sends it
+  if (cp437Input_ && byte >= 0x80) {
+    Character(byte, 0, keys);  // code page 437, as the terminal sends it
     return;
   }
   if (utf8Needed_ > 0) {

@@ -2,7 +2,7 @@
 // gives: a character, or 0 and a scan code for a cursor, editing or function key.
 //
 // Pure: bytes in, keys out, no I/O and no clock. The caller owns the clock: when
-// Pending() is true and nothing more arrives within kEscapeTimeoutMs, it calls
+// Pending() is true and nothing more arrives within EscapeTimeoutMs(), it calls
 // Timeout(), which turns a lone Escape into the key 27 and drops any other
 // unfinished sequence.
 //
@@ -25,7 +25,9 @@
 //
 // Other bytes: 127 and 8 give Backspace (8), 13 Enter, 9 Tab, the other control
 // bytes themselves (Ctrl-A is 1, as on a PC); UTF-8 characters give their code
-// page 437 code, and one that code page 437 lacks gives nothing. Inside a paste
+// page 437 code, and one that code page 437 lacks gives nothing; where the
+// terminal is in code page 437 (a locale that is not UTF-8), the bytes 128-255 are
+// those codes themselves, as in the ANSI-BBS profile. Inside a paste
 // the characters are typed but control characters, Escape and line breaks among
 // them, are dropped: a paste cannot end a field or the program.
 //
@@ -49,7 +51,15 @@
 
 namespace terminal {
 
-constexpr int kEscapeTimeoutMs = 25;
+// Long enough that a slow link delivering one key's bytes apart (ssh: 150 ms
+// between them happens) gives one key, short enough that Escape, which ends the
+// run, does not feel late.
+constexpr int kDefaultEscapeTimeoutMs = 200;
+constexpr int kLongestEscapeTimeoutMs = 10000;
+
+// The lone-Escape time-out as curses takes it from ESCDELAY: milliseconds, digits
+// only; unset, empty, malformed or above kLongestEscapeTimeoutMs gives the default.
+int EscapeTimeoutFromText(const char* text);
 
 // A terminal's answer to a query, from the ANSI-BBS profile's decoder.
 struct TerminalReply {
@@ -62,8 +72,10 @@ struct TerminalReply {
 
 class KeyDecoder {
  public:
-  KeyDecoder() = default;  // the xterm-like profile
-  explicit KeyDecoder(const TerminalProfile& profile);
+  KeyDecoder() = default;  // the xterm-like profile, UTF-8
+  explicit KeyDecoder(const TerminalProfile& profile, int escapeTimeoutMs = kDefaultEscapeTimeoutMs);
+  // How long the caller waits for more after an Escape before calling Timeout().
+  int EscapeTimeoutMs() const { return escapeTimeoutMs_; }
   // A sequence of the terminal (it must begin with Escape) for an extended key.
   void AddKeySequence(const std::string& bytes, uint8_t scanCode);
   // Decodes the bytes, appending the keys they complete to keys.
@@ -105,6 +117,8 @@ class KeyDecoder {
   int utf8Needed_ = 0;
   bool pasting_ = false;
   bool bbs_ = false;             // the ANSI-BBS profile
+  bool cp437Input_ = false;      // bytes 128-255 are code page 437 characters, not UTF-8
+  int escapeTimeoutMs_ = kDefaultEscapeTimeoutMs;
   bool enterPairPending_ = false;  // a CR was the last byte: an LF or NUL now is part of its Enter
   std::vector<TerminalReply> replies_;
 };

@@ -29,7 +29,9 @@ constexpr int kBreakStatus = 255;
 const char kUsage[] =
     "usage: morvisk [--help | --version]\n"
     "Applies to join Vesk: fill in the form; the answers go to XX-app.nfo in the\n"
-    "current folder, XX being your abbreviation. Escape leaves the form.\n";
+    "current folder, XX being your abbreviation. Escape leaves the form.\n"
+    "ESCDELAY: milliseconds after which an Escape that nothing follows is the\n"
+    "Escape key (%d unless set; raise it on a slow link where arrow keys end the form).\n";
 
 bool Utf8Locale() {
   setlocale(LC_CTYPE, "");
@@ -45,7 +47,7 @@ int Refuse(const char* message) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-    fputs(kUsage, stdout);
+    printf(kUsage, terminal::kDefaultEscapeTimeoutMs);
     return 0;
   }
   if (argc == 2 && strcmp(argv[1], "--version") == 0) {
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1) {
-    fprintf(stderr, "morvisk: unknown argument '%s'\n%s", argv[1], kUsage);
+    fprintf(stderr, "morvisk: unknown argument '%s'\n", argv[1]);
+    fprintf(stderr, kUsage, terminal::kDefaultEscapeTimeoutMs);
     return kBadUsage;
   }
   if (!terminal::OnTerminal())
@@ -63,7 +66,9 @@ int main(int argc, char** argv) {
   const terminal::TerminfoFacts terminfo = terminal::ReadTerminfo();
   const terminal::ColourMode mode =
       terminal::ChooseColourMode(getenv("COLORTERM"), getenv("TERM"), terminfo.colours);
-  terminal::KeyDecoder decoder;
+  // Where the output is raw code page 437, so is the input.
+  terminal::KeyDecoder decoder(terminal::XtermProfile(mode, utf8),
+                               terminal::EscapeTimeoutFromText(getenv("ESCDELAY")));
   for (const terminal::TerminfoKey& key : terminfo.keys) decoder.AddKeySequence(key.sequence, key.scanCode);
   terminal::FrameRenderer renderer(mode, utf8);
 

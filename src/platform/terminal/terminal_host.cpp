@@ -82,7 +82,7 @@ void TerminalHost::Suspend(bool waiting) {
   Draw(waiting);
 }
 
-void TerminalHost::ReadInput() {
+void TerminalHost::ReadInput(bool pausing) {
   uint8_t bytes[4096];
   const ssize_t length = read(STDIN_FILENO, bytes, sizeof bytes);
   if (length < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -91,17 +91,29 @@ void TerminalHost::ReadInput() {
     return;
   }
   lastInput_ = Clock::now();
-  decoded_.clear();
-  decoder_.Feed(bytes, static_cast<size_t>(length), decoded_);
-  for (const emulated::Key& key : decoded_)
-    if (typed_.size() < kTypedLimit) typed_.push_back(key);
+  // A byte at a time, to know which keys a paste typed.
+  for (ssize_t i = 0; i < length; ++i) {
+    const bool pasted = decoder_.Pasting();
+    decoded_.clear();
+    decoder_.Feed(bytes + i, 1, decoded_);
+    for (const emulated::Key& key : decoded_) Type(key, pausing && !pasted);
+  }
 }
 
-void TerminalHost::TimeOutEscape() {
-  if (!decoder_.Pending() || Clock::now() - lastInput_ < std::chrono::milliseconds(kEscapeTimeoutMs)) return;
+void TerminalHost::Type(emulated::Key key, bool intoKeyBuffer) {
+  if (intoKeyBuffer) {
+    // As on a PC: into the BIOS buffer as it is typed, and lost when that is full.
+    if (typed_.empty()) emulated::PushKey(key);
+  } else if (typed_.size() < kTypedLimit) {
+    typed_.push_back(key);
+  }
+}
+
+void TerminalHost::TimeOutEscape(bool pausing) {
+  if (!decoder_.Pending() || Clock::now() - lastInput_ < EscapeTimeout()) return;
   decoded_.clear();
   decoder_.Timeout(decoded_);
-  for (const emulated::Key& key : decoded_) typed_.push_back(key);
+  for (const emulated::Key& key : decoded_) Type(key, pausing);
 }
 
 bool TerminalHost::FeedKeyBuffer() {
@@ -117,16 +129,16 @@ void TerminalHost::WaitForKey() {
   Draw(true);
   for (;;) {
     ActOnSignals(true);
-    TimeOutEscape();
+    TimeOutEscape(false);
     if (FeedKeyBuffer() || emulated::BreakPending()) break;
     int timeout = -1;  // nothing to wait for but the terminal and the signals
     if (decoder_.Pending()) {
-      const auto left = std::chrono::milliseconds(kEscapeTimeoutMs) - (Clock::now() - lastInput_);
+      const auto left = EscapeTimeout() - (Clock::now() - lastInput_);
       timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
       if (timeout < 0) timeout = 0;
     }
     struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    if (poll(fds, 2, timeout) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput();
+    if (poll(fds, 2, timeout) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(false);
   }
   // Pauses count from here: the time spent waiting is no pause's.
   deadline_ = Clock::now();
@@ -134,26 +146,32 @@ void TerminalHost::WaitForKey() {
 
 void TerminalHost::PollKeys() {
   struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) ReadInput();
-  TimeOutEscape();
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(false);
+  TimeOutEscape(false);
   FeedKeyBuffer();
 }
 
 void TerminalHost::Pause(uint16_t milliseconds) {
   deadline_ += std::chrono::milliseconds(milliseconds);
-  const Clock::time_point now = Clock::now();
-  if (milliseconds >= kFrameIntervalMs || now - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs) ||
+  if (milliseconds >= kFrameIntervalMs || Clock::now() - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs) ||
       FadeEnded(emulated::PC.dac.entries, shownPalette_, startPalette_))
     Draw(false);
-  // Sleep to the deadline, not for the time asked: the drawing is part of the pause.
+  // Sleep to the deadline, not for the time asked: the drawing is part of the
+  // pause. Keys are read meanwhile, so each is typed when it arrives and a lone
+  // Escape times out when it should.
   for (;;) {
     ActOnSignals(false);
-    const auto left = deadline_ - Clock::now();
-    if (left <= Clock::duration::zero()) return;
+    TimeOutEscape(true);
+    FeedKeyBuffer();
+    const Clock::time_point now = Clock::now();
+    if (deadline_ <= now) return;
+    Clock::time_point until = deadline_;
+    if (decoder_.Pending() && lastInput_ + EscapeTimeout() < until) until = lastInput_ + EscapeTimeout();
+    const auto left = until > now ? until - now : Clock::duration::zero();
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     struct timespec wait = {static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
-    struct pollfd fd = {SignalWakeFd(), POLLIN, 0};
-    ppoll(&fd, 1, &wait, nullptr);
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+    if (ppoll(fds, 2, &wait, nullptr) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(true);
   }
 }
 

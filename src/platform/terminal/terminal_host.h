@@ -33,6 +33,8 @@ class TerminalHost : public emulated::Host {
   // frame interval (a wipe step, a restored row), at the end of a fade, and at
   // any pause once a frame interval has gone by since the last one.
   void WaitForKey() override;
+  // Keys typed during a pause go into the PC's key buffer as they arrive; once
+  // its 15 keys are full, further ones are lost, as on a PC.
   void Pause(uint16_t milliseconds) override;
   void PollKeys() override;
   void Bell() override { bell_ = true; }
@@ -47,8 +49,11 @@ class TerminalHost : public emulated::Host {
   void ActOnSignals(bool waiting);
   void Suspend(bool waiting);
   void LayOut();
-  void ReadInput();
-  void TimeOutEscape();
+  // Keys read while the program pauses go straight into the PC's key buffer.
+  void ReadInput(bool pausing);
+  void Type(emulated::Key key, bool intoKeyBuffer);
+  void TimeOutEscape(bool pausing);
+  std::chrono::milliseconds EscapeTimeout() const { return std::chrono::milliseconds(decoder_.EscapeTimeoutMs()); }
   bool FeedKeyBuffer();
 
   FrameRenderer& renderer_;
@@ -61,7 +66,7 @@ class TerminalHost : public emulated::Host {
   uint8_t startPalette_[64][3];  // where every fade-in ends
   uint8_t shownPalette_[64][3];  // the palette of the last frame
   std::vector<emulated::Key> decoded_;
-  std::deque<emulated::Key> typed_;  // keys that the BIOS buffer had no room for yet
+  std::deque<emulated::Key> typed_;  // keys read at a key wait that the BIOS buffer had no room for yet
   std::string standardOutput_;
 };
 
