@@ -180,6 +180,14 @@ class Session {
   std::string output_;
 };
 
+// The program has waited for a key since it last took the terminal: only a key
+// wait shows the cursor. Keys typed before, during the opening wipe and fades,
+// go into the PC's key buffer, which holds 15.
+bool WaitsForAKey(const std::string& output) {
+  const size_t taken = output.rfind("\x1b[?1049h");
+  return taken != std::string::npos && output.find("\x1b[?25h", taken) != std::string::npos;
+}
+
 // The alternate screen was left after it was last entered.
 void ExpectTerminalGivenBack(Session& session) {
   EXPECT_EQ(session.Stty(), session.sttyBefore());
@@ -207,6 +215,7 @@ TEST_F(TerminalSignals, WindowSizeStormsWhileFadesRun) {
     kill(session.job(), SIGWINCH);
     std::this_thread::sleep_for(1ms);
   }
+  ASSERT_TRUE(session.WaitForOutput(WaitsForAKey, 20s)) << "the program never waits for a key";
   session.Type(kExampleKeys);
   // The closing fades run right after the last key: storm through them too.
   const Clock::time_point typed = Clock::now();
@@ -241,15 +250,8 @@ TEST_F(TerminalSignals, StopAndContinueDuringAWipe) {
   session.Type(keys.substr(0, typedAhead));
   std::this_thread::sleep_for(100ms);
   kill(session.job(), SIGCONT);
-  // The first key wait, when they are used up, is the first time since the
-  // terminal was last taken that the cursor shows.
-  EXPECT_TRUE(session.WaitForOutput(
-      [](const std::string& output) {
-        const size_t taken = output.rfind("\x1b[?1049h");
-        return taken != std::string::npos && output.find("\x1b[?25h", taken) != std::string::npos;
-      },
-      20s))
-      << "the program never waits for a key";
+  // Then the rest, once those are used up.
+  EXPECT_TRUE(session.WaitForOutput(WaitsForAKey, 20s)) << "the program never waits for a key";
   session.Type(keys.substr(typedAhead));
   EXPECT_EQ(session.WaitForEnd(20s), 0);
   ExpectTerminalGivenBack(session);
@@ -264,6 +266,7 @@ TEST_F(TerminalSignals, CtrlCDuringAFade) {
   std::string keys = kExampleKeys;
   const char last = keys.back();
   keys.pop_back();
+  ASSERT_TRUE(session.WaitForOutput(WaitsForAKey, 20s)) << "the program never waits for a key";
   session.Type(keys);
   std::this_thread::sleep_for(2000ms);  // the form is up and every field but the last answered
   session.Type(std::string(1, last));

@@ -199,6 +199,9 @@ def start_morvisk(tmux, folder, command=None):
     # In a subshell, so that a stopped morvisk stops the whole line with it.
     tmux.line("(stty -g > stty.before; %s; echo status=$?; stty -g > stty.after)" % (command or MORVISK))
     tmux.wait(lambda t: "Handle:[" in t, "the form")
+    # Keys typed during the fade-in go into the PC's key buffer, which holds 15:
+    # the scenarios type once the form is up in its colours.
+    check_pc_screen(tmux, [], folder)
 
 
 def start_morvisk_at_once(tmux, folder, environment=""):
@@ -232,7 +235,6 @@ def check_given_back(tmux, folder, status, extra=None):
 
 def scenario_complete_run(tmux, folder):
     start_morvisk(tmux, folder)
-    check_pc_screen(tmux, [], folder)
     tmux.keys(*EXAMPLE_KEYS)
     check_given_back(tmux, folder, 0)
     path = os.path.join(folder, "ab-app.nfo")
@@ -364,7 +366,6 @@ def scenario_split_arrow(tmux, folder):
     """Below the time-out an arrow whose bytes come apart is one key; the default
     time-out is above every delay here."""
     start_morvisk(tmux, folder)
-    check_pc_screen(tmux, [], folder)
     ups = ""
     for delay in SPLIT_ARROW_DELAYS_MS:
         gap = send_split_arrow(tmux, delay)
@@ -385,7 +386,6 @@ def scenario_escdelay(tmux, folder):
     """ESCDELAY sets the time-out: at 25 ms an arrow split by 80 ms is Escape, and
     Escape with nothing waiting ends the run."""
     start_morvisk(tmux, folder, "ESCDELAY=25 " + MORVISK)
-    check_pc_screen(tmux, [], folder)
     send_split_arrow(tmux, 80)
     tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the end of the run")
     tmux.keys("C-u")  # the arrow's last bytes came after the run, to the shell's line
