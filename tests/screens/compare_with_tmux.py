@@ -33,7 +33,7 @@ class Colours:
         self.reset()
 
     def reset(self):
-        self.bold, self.foreground, self.background = False, 7, 0
+        self.bold, self.blink, self.foreground, self.background = False, False, 7, 0
 
     def apply(self, parameters):
         values = [int(p) if p else 0 for p in parameters.split(";")]
@@ -46,6 +46,10 @@ class Colours:
                 self.bold = True
             elif v == 22:
                 self.bold = False
+            elif v == 5:
+                self.blink = True
+            elif v == 25:
+                self.blink = False
             elif 30 <= v <= 37:
                 self.foreground = ANSI_TO_ADAPTER[v - 30]
             elif v == 39:
@@ -69,14 +73,14 @@ class Colours:
             i += 1
 
     def attribute(self):
-        return self.background << 4 | self.foreground | (8 if self.bold else 0)
+        return (0x80 if self.blink else 0) | self.background << 4 | self.foreground | (8 if self.bold else 0)
 
 
-def parse_capture(text):
+def parse_capture(text, height=ROWS):
     """The cells of a capture-pane -e -p: [(glyph, attribute)] per row."""
     colours = Colours()
     rows = []
-    for line in text.split("\n")[:ROWS]:
+    for line in text.split("\n")[:height]:
         row, i = [], 0
         while i < len(line):
             if line[i] == "\x1b":
@@ -92,26 +96,26 @@ def parse_capture(text):
                 i += 1
         row += [(" ", 0x07)] * (COLUMNS - len(row))
         rows.append(row)
-    rows += [[(" ", 0x07)] * COLUMNS] * (ROWS - len(rows))
+    rows += [[(" ", 0x07)] * COLUMNS] * (height - len(rows))
     return rows
 
 
-def draw_in_tmux(stream_path, work):
+def draw_in_tmux(stream_path, work, height=ROWS):
     socket = "morvisk-screens-%d" % os.getpid()
     config = os.path.join(work, "tmux.conf")
     with open(config, "w") as out:
-        out.write("set -g status off\nset -g default-size 80x25\n")
+        out.write("set -g status off\nset -g default-size 80x%d\n" % height)
     done = os.path.join(work, "done")
     env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
     env.pop("TMUX", None)
     tmux = ["tmux", "-u", "-L", socket, "-f", config]
     # Output post-processing off, so that the stream's line breaks arrive as they are.
     command = "stty -opost; cat '%s'; touch '%s'; exec sleep 60" % (stream_path, done)
-    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25", command], env=env, check=True)
+    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", str(height), command], env=env, check=True)
     try:
         size = subprocess.run(tmux + ["display-message", "-p", "#{pane_width}x#{pane_height}"], env=env,
                               check=True, capture_output=True, text=True).stdout.strip()
-        assert size == "80x25", size
+        assert size == "80x%d" % height, size
         deadline = time.time() + 20
         while not os.path.exists(done):
             assert time.time() < deadline, "tmux never drew the stream"

@@ -19,6 +19,7 @@
 #include "support/ansi_bbs_terminal.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
+#include "terminal/scripted_frames.h"
 
 namespace {
 
@@ -119,24 +120,14 @@ const Caller kCallers[] = {
 
 std::string CallerName(const testing::TestParamInfo<Caller>& param) { return param.param.name; }
 
-// Draws a frame at every pause and key wait (no coalescing: every state the
-// program passes through is checked), keys from a script.
-class ModelHost : public emulated::Host {
+// The profile's frames drawn on the model, each one checked.
+class ModelCaller {
  public:
-  ModelHost(const replay::KeyScript& script, const Caller& caller)
-      : script_(script), profile_(terminal::AnsiBbsProfile(caller.palette)), renderer_(profile_),
+  explicit ModelCaller(const Caller& caller)
+      : profile_(terminal::AnsiBbsProfile(caller.palette)), renderer_(profile_),
         model_(caller.style, 80, caller.rows, caller.palette) {
     renderer_.Resize(80, caller.rows);
   }
-
-  void WaitForKey() override {
-    Frame(true);
-    if (next_ == script_.steps.size()) throw emulated::RunStopped{};
-    for (const replay::ScriptKey& key : script_.steps[next_]) emulated::PushKey(key.key);
-    ++next_;
-  }
-  void Pause(uint16_t) override { Frame(false); }
-  void WriteStandardOutput(const char*, size_t) override {}
 
   void Frame(bool waiting) {
     std::string out;
@@ -167,8 +158,6 @@ class ModelHost : public emulated::Host {
   const terminal::TerminalProfile& Profile() const { return profile_; }
 
  private:
-  const replay::KeyScript& script_;
-  size_t next_ = 0;
   terminal::TerminalProfile profile_;
   terminal::FrameRenderer renderer_;
   AnsiBbsTerminal model_;
@@ -190,11 +179,12 @@ TEST_P(AnsiBbsRun, EveryFrameShowsThePcAndTheEndMatchesTheReplay) {
     std::string error;
     ASSERT_TRUE(replay::ParseKeyScript(keys, &script, &error)) << error;
     emulated::ResetMachine();
-    ModelHost host(script, caller);
+    ModelCaller host(caller);
+    terminal_test::ScriptedFrames frames(script, [&](bool waiting) { host.Frame(waiting); });
     host.Frame(false);
     test_support::ScratchDir dir;
     const int dirFd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+    const int status = emulated::RunProgramOnEmulatedPC(frames, dirFd);
     close(dirFd);
     host.Frame(false);
     EXPECT_EQ(host.Fault(), "");

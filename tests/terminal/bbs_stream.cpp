@@ -1,0 +1,56 @@
+// Writes to standard output every byte that the ANSI-BBS profile sends a caller
+// during a run of a key script, frame by frame, then the farewell: the stream that
+// the second-opinion test shows in other terminal emulators.
+//
+// usage: morvisk-bbs-stream ROWS palette|plain SCRIPT
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/emulated/machine.h"
+#include "platform/replay/key_script.h"
+#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/terminal_profile.h"
+#include "terminal/scripted_frames.h"
+
+int main(int argc, char** argv) {
+  if (argc != 4 || (strcmp(argv[2], "palette") != 0 && strcmp(argv[2], "plain") != 0)) {
+    fputs("usage: morvisk-bbs-stream ROWS palette|plain SCRIPT\n", stderr);
+    return 2;
+  }
+  replay::KeyScript script;
+  std::string error;
+  if (!replay::ParseKeyScript(argv[3], &script, &error)) {
+    fprintf(stderr, "morvisk-bbs-stream: %s\n", error.c_str());
+    return 2;
+  }
+  const terminal::TerminalProfile profile = terminal::AnsiBbsProfile(strcmp(argv[2], "palette") == 0);
+  terminal::FrameRenderer renderer(profile);
+  renderer.Resize(80, atoi(argv[1]));
+  emulated::ResetMachine();
+  std::string out;
+  terminal_test::ScriptedFrames host(script, [&](bool waiting) { renderer.Render(emulated::PC, waiting, false, out); });
+  renderer.Render(emulated::PC, false, false, out);
+
+  char folder[] = "/tmp/morvisk-bbs-stream-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 2;
+  const int dirFd = open(folder, O_RDONLY | O_DIRECTORY);
+  const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+  close(dirFd);
+  if (DIR* dir = opendir(folder)) {
+    while (const dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') unlink((std::string(folder) + "/" + entry->d_name).c_str());
+    closedir(dir);
+  }
+  rmdir(folder);
+
+  renderer.Render(emulated::PC, status == emulated::kStoppedWaiting, false, out);
+  out += terminal::FarewellBytes(profile);
+  fwrite(out.data(), 1, out.size(), stdout);
+  return 0;
+}
