@@ -392,6 +392,21 @@ def scenario_escdelay(tmux, folder):
     check_given_back(tmux, folder, 1)
 
 
+def scenario_unusable_terms(tmux, folder):
+    """A terminal that cannot address the cursor is refused with one line and 69,
+    before anything is sent to it: the status comes right below the command."""
+    tmux.line("cd %s; M=%s" % (folder, MORVISK))
+    for setting in ("TERM=dumb", "TERM=", "-u TERM"):
+        tmux.run("send-keys", "C-l")
+        tmux.line("env %s $M 2> stderr.txt; echo status=$?" % setting)
+        text = tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the end of the run with %s" % setting)
+        if text is None:
+            return
+        check("echo status=$?\nstatus=69\n" in text, "%s: the pane shows\n%s" % (setting, text))
+        error = read(folder, "stderr.txt") or ""
+        check(error.count("\n") == 1 and "TERM" in error, "%s: standard error %r" % (setting, error))
+
+
 def command_line():
     """The options, a bad argument, and no terminal: each before the terminal is touched."""
     def run(*args, stdin=subprocess.DEVNULL):
@@ -399,9 +414,12 @@ def command_line():
     for option in ("--help", "--version"):
         result = run(option)
         check(result.returncode == 0 and result.stdout and not result.stderr, "%s: %r" % (option, result))
-    for args in (["--bogus"], ["--help", "x"], ["x"]):
+    # Each bad command line, and the argument that the message must name.
+    for args, named in ((["--bogus"], "--bogus"), (["--help", "x"], "x"), (["x"], "x"),
+                        (["--version", "extra"], "extra"), (["x", "--help"], "x")):
         result = run(*args)
         check(result.returncode == 64 and b"usage" in result.stderr and not result.stdout, "%s: %r" % (args, result))
+        check(result.stderr.startswith(b"morvisk: unknown argument '%s'\n" % named.encode()), "%s: %r" % (args, result))
     result = run()  # standard input and output are no terminal
     check(result.returncode == 69 and b"terminal" in result.stderr and not result.stdout, "no terminal: %r" % result)
 
@@ -420,6 +438,7 @@ SCENARIOS = {
     "resize": scenario_resize,
     "split_arrow": scenario_split_arrow,
     "escdelay": scenario_escdelay,
+    "unusable_terms": scenario_unusable_terms,
 }
 SCENARIOS.update({name: scenario_typed_in_pause(keys) for name, keys in TYPED_IN_PAUSE.items()})
 

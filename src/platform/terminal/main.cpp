@@ -55,12 +55,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1) {
-    fprintf(stderr, "morvisk: unknown argument '%s'\n", argv[1]);
+    // After a known option, what follows it is the one too many.
+    const bool known = strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0;
+    fprintf(stderr, "morvisk: unknown argument '%s'\n", argv[known ? 2 : 1]);
     fprintf(stderr, kUsage, terminal::kDefaultEscapeTimeoutMs);
     return kBadUsage;
   }
   if (!terminal::OnTerminal())
     return Refuse("standard input and output must be a terminal (morvisk-replay runs the program from a key script)");
+  // Such a terminal would show the cursor addressing and colours as text.
+  const char* term = getenv("TERM");
+  if (term == nullptr || *term == 0)
+    return Refuse("TERM is not set: the form needs a terminal that addresses the cursor");
+  if (strcmp(term, "dumb") == 0)
+    return Refuse("TERM=dumb cannot show the form: it needs a terminal that addresses the cursor");
 
   const bool utf8 = Utf8Locale();
   const terminal::TerminfoFacts terminfo = terminal::ReadTerminfo();
