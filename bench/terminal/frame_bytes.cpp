@@ -4,7 +4,9 @@
 // terminal host sends them (at key waits, at pauses of a frame interval or more,
 // once a frame interval has gone by, at the end of a fade).
 //
-//   frame_bytes [truecolour|256|16]
+//   frame_bytes [truecolour|256|16|bbs|bbs-palette]
+// bbs and bbs-palette: the ANSI-BBS profile on an 80x25 caller, recolouring cells
+// in the fades or setting the palette (the naive renderer then uses 16 colours).
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -54,7 +56,8 @@ void NaiveFrame(ColourMode mode, std::string& out) {
 
 class BenchHost : public emulated::Host {
  public:
-  BenchHost(const replay::KeyScript& script, ColourMode mode) : script_(script), mode_(mode), renderer_(mode, true) {
+  BenchHost(const replay::KeyScript& script, const terminal::TerminalProfile& profile)
+      : script_(script), mode_(profile.colours), renderer_(profile) {
     renderer_.Resize(80, 25);
     memcpy(startPalette_, PC.dac.entries, sizeof startPalette_);
     memcpy(shownPalette_, PC.dac.entries, sizeof shownPalette_);
@@ -122,6 +125,9 @@ int main(int argc, char** argv) {
   const ColourMode mode = which == "256" ? ColourMode::kIndexed256
                           : which == "16" ? ColourMode::kStandard16
                                           : ColourMode::kTrueColour;
+  const terminal::TerminalProfile profile = which == "bbs"           ? terminal::AnsiBbsProfile(false)
+                                            : which == "bbs-palette" ? terminal::AnsiBbsProfile(true)
+                                                                     : terminal::XtermProfile(mode, true);
   replay::KeyScript script;
   std::string error;
   if (!replay::ParseKeyScript(kExampleRun, &script, &error)) return 1;
@@ -129,7 +135,7 @@ int main(int argc, char** argv) {
   if (mkdtemp(folder) == nullptr) return 1;
   const int dirFd = open(folder, O_RDONLY | O_DIRECTORY);
   emulated::ResetMachine();
-  BenchHost host(script, mode);
+  BenchHost host(script, profile);
   host.Frame(false);
   const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
   host.Frame(false);
