@@ -52,7 +52,9 @@ void CloseConsoleDevice();
 // Whether the platform's file names may hold this byte.
 bool FileNameMayContain(uint8_t byte);
 // Creates or replaces the file. The platform writes it under a temporary name and
-// puts it in place at the close, so a failure never destroys an earlier file.
+// puts it in place at the close, so a failure never destroys an earlier file
+// (where no file can be made in the folder, a host may write an earlier file in
+// place, as DOS does). A folder of that name is refused here, as DOS does.
 void CreateTextFile(const uint8_t* name, uint8_t length);
 void WriteTextFile(const uint8_t* chars, uint8_t length);
 void WriteTextFileLineBreak();

@@ -3,13 +3,16 @@
 // name that cannot be replaced, a name that the file system refuses. Every time
 // the run must end with the run-time error report and the DOS error code as its
 // status, the earlier file of that name must be as it was, byte for byte, and no
-// temporary file may be left behind.
+// temporary file may be left behind; only in a folder where no file can be made is
+// an earlier file written in place, as DOS does, and then it cannot be kept. A
+// replaced file keeps its permissions, owner and group.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -159,13 +162,41 @@ TEST_F(FaultMatrix, AFolderThatCannotBeWritten) {
     EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
   }
   {
+    // No file can be made there: without an earlier file, access denied. An
+    // earlier file that may be written is truncated and written in place, as DOS
+    // does, so a failure part way through cannot keep it.
     SCOPED_TRACE("folder without write permission");
-    Scratch run;
-    WriteFile(run.File("ab-app.nfo"), kEarlier);
-    chmod(run.path().c_str(), 0555);
-    ExpectReport(Replay(run.path(), LongRun(), DropPermissionOverrides), 5);  // access denied
-    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
-    EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+    Scratch clean;
+    ASSERT_EQ(Replay(clean.path(), LongRun()).status, 0);
+    const std::string complete = ReadFile(clean.File("ab-app.nfo"));
+    const auto denied = [] { DropPermissionOverrides(); };
+    const auto deniedAndLimited = [] {
+      DropPermissionOverrides();
+      FileSizeLimit(300)();
+    };
+    {
+      Scratch run;
+      chmod(run.path().c_str(), 0555);
+      ExpectReport(Replay(run.path(), LongRun(), denied), 5);  // access denied
+      EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{});
+    }
+    {
+      Scratch run;
+      WriteFile(run.File("ab-app.nfo"), kEarlier);
+      chmod(run.path().c_str(), 0555);
+      EXPECT_EQ(Replay(run.path(), LongRun(), denied).status, 0);
+      EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
+      EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), complete);
+    }
+    {
+      Scratch run;
+      WriteFile(run.File("ab-app.nfo"), kEarlier);
+      chmod(run.path().c_str(), 0555);
+      ExpectReport(Replay(run.path(), LongRun(), deniedAndLimited), 101);
+      EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
+      const std::string written = ReadFile(run.File("ab-app.nfo"));
+      EXPECT_EQ(written, complete.substr(0, written.size())) << "not the new file's beginning";
+    }
   }
 }
 
@@ -175,7 +206,10 @@ TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
     Scratch run;
     mkdir(run.File("ab-app.nfo").c_str(), 0755);
     WriteFile(run.File("ab-app.nfo") + "/inside", kEarlier);
-    ExpectReport(Replay(run.path(), LongRun()), 5);
+    const ChildResult result = Replay(run.path(), LongRun());
+    ExpectReport(result, 5);
+    // Refused at the create, as DOS does, before anything is written.
+    EXPECT_NE(result.standardOutput.find(" at 0000:0120."), std::string::npos) << result.standardOutput;
     EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
     EXPECT_EQ(FolderNames(run.File("ab-app.nfo")), std::vector<std::string>{"inside"});
     EXPECT_EQ(ReadFile(run.File("ab-app.nfo") + "/inside"), kEarlier);
@@ -202,6 +236,64 @@ TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
     ExpectReport(Replay(run.path(), LongRun()), 5);
     EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
     EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+  }
+}
+
+// The new file replaces the earlier one with the earlier one's permissions, owner
+// and group (it may hold a real name and phone numbers), where the process may
+// give them; a new file keeps what the umask gives. The rename replaces only this
+// name: another hard link keeps the earlier file.
+TEST_F(FaultMatrix, AReplacedFileKeepsItsPermissionsOwnerAndGroup) {
+  Scratch clean;
+  ASSERT_EQ(Replay(clean.path(), LongRun()).status, 0);
+  const std::string complete = ReadFile(clean.File("ab-app.nfo"));
+  const uid_t nobody = 65534;
+  const struct {
+    const char* name;
+    bool earlier;
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+    bool link;
+    bool unprivileged;  // the run as nobody, who may not give the group
+    mode_t wantMode;
+    uid_t wantOwner;
+    gid_t wantGroup;
+  } kCases[] = {
+      {"a private file", true, 0600, 0, 0, false, false, 0600, 0, 0},
+      {"another owner and group", true, 0640, 1234, 5678, false, false, 0640, 1234, 5678},
+      {"a file with a hard link", true, 0604, 0, 0, true, false, 0604, 0, 0},
+      {"no earlier file", false, 0, 0, 0, false, false, 0640, 0, 0},  // umask 027
+      {"a group the process is not in", true, 0660, nobody, 5678, false, true, 0660, nobody, nobody},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Scratch run;
+    chmod(run.path().c_str(), 0777);
+    const std::string file = run.File("ab-app.nfo"), other = run.File("other-name.nfo");
+    if (c.earlier) {
+      WriteFile(file, kEarlier);
+      ASSERT_EQ(chown(file.c_str(), c.owner, c.group), 0);
+      ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+      if (c.link) {
+        ASSERT_EQ(link(file.c_str(), other.c_str()), 0);
+      }
+    }
+    const bool unprivileged = c.unprivileged;
+    const ChildResult result = RunChild({MORVISK_REPLAY, "--dir", run.path(), "-"}, [unprivileged] {
+      umask(027);
+      if (unprivileged && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(97);
+    }, LongRun());
+    ASSERT_EQ(result.status, 0) << result.standardOutput << result.standardError;
+    EXPECT_EQ(ReadFile(file), complete);
+    struct stat written;
+    ASSERT_EQ(stat(file.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, c.wantMode);
+    EXPECT_EQ(written.st_uid, c.wantOwner);
+    EXPECT_EQ(written.st_gid, c.wantGroup);
+    if (c.link) {
+      EXPECT_EQ(ReadFile(other), kEarlier);
+    }
   }
 }
 

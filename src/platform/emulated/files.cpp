@@ -1,7 +1,10 @@
 // Text files of the emulated PC on the host file system, with failures reported as
 // DOS error codes so that exit statuses are the same on every platform.
 // A file is written under a temporary name in the same folder, synced, and renamed
-// over the target at the close, so a failure never destroys an earlier file.
+// over the target at the close, so a failure never destroys an earlier file. The
+// new file takes the earlier one's permissions, and its owner and group where the
+// process may give them. Only in a folder where no file can be made, an earlier
+// file that may be written is truncated and written in place, as DOS does.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -34,6 +37,7 @@ static struct {
   int fd = -1;
   std::string temporaryName;
   std::string targetName;
+  bool inPlace = false;  // the target itself, truncated: no rename at the close
   uint8_t buffer[kBufferSize];
   size_t buffered = 0;
 } OpenFile;
@@ -72,6 +76,7 @@ static void CloseAndRemoveTemporary() {
   if (!OpenFile.temporaryName.empty()) unlinkat(DirectoryFd, OpenFile.temporaryName.c_str(), 0);
   OpenFile.fd = -1;
   OpenFile.temporaryName.clear();
+  OpenFile.inPlace = false;
   OpenFile.buffered = 0;
 }
 
@@ -112,6 +117,16 @@ static void Put(const uint8_t* chars, size_t length) {
   }
 }
 
+// The new file gets the earlier one's permissions, owner and group. The owner and
+// group come first, as a change of owner clears set-id bits; a process that may not
+// give the owner may still give a group of its own, or else keeps its own.
+static void TakeOverAccess(int fd, const struct stat& earlier) {
+  const bool owned = fchown(fd, earlier.st_uid, earlier.st_gid) == 0 ||
+                     fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) == 0;
+  (void)owned;
+  fchmod(fd, earlier.st_mode & 0777);
+}
+
 }  // namespace emulated
 
 using namespace emulated;
@@ -127,10 +142,16 @@ void CreateTextFile(const uint8_t* name, uint8_t length) {
     uint8_t byte = FileNameMayContain(name[i]) ? name[i] : '_';
     cp437::AppendUtf8(target, cp437::Glyph(byte));
   }
-  // DOS will not replace a read-only file, whoever asks; the rename below would.
   struct stat existing;
-  if (fstatat(DirectoryFd, target.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode) &&
-      (existing.st_mode & 0222) == 0) {
+  const bool exists = fstatat(DirectoryFd, target.c_str(), &existing, 0) == 0;
+  // DOS refuses a folder's name at the create, before anything is written.
+  if (exists && S_ISDIR(existing.st_mode)) {
+    SetIOFailure(kAccessDenied, kCreateLocation);
+    return;
+  }
+  const bool earlierFile = exists && S_ISREG(existing.st_mode);
+  // DOS will not replace a read-only file, whoever asks; the rename below would.
+  if (earlierFile && (existing.st_mode & 0222) == 0) {
     SetIOFailure(kAccessDenied, kCreateLocation);
     return;
   }
@@ -139,16 +160,27 @@ void CreateTextFile(const uint8_t* name, uint8_t length) {
     snprintf(temporary, sizeof temporary, ".morvisk-%ld-%d.tmp", static_cast<long>(getpid()), attempt);
     int fd = openat(DirectoryFd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
+      if (earlierFile) TakeOverAccess(fd, existing);
       OpenFile.fd = fd;
       OpenFile.temporaryName = temporary;
       OpenFile.targetName = target;
       OpenFile.buffered = 0;
       return;
     }
-    if (errno != EEXIST || attempt == 99) {
-      SetIOFailure(DosErrorCode(errno), kCreateLocation);
-      return;
+    const int error = errno;
+    if (error == EEXIST && attempt < 99) continue;
+    if ((error == EACCES || error == EPERM) && earlierFile) {
+      fd = openat(DirectoryFd, target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd >= 0) {
+        OpenFile.fd = fd;
+        OpenFile.targetName = target;
+        OpenFile.inPlace = true;
+        OpenFile.buffered = 0;
+        return;
+      }
     }
+    SetIOFailure(DosErrorCode(error), kCreateLocation);
+    return;
   }
 }
 
@@ -170,6 +202,10 @@ void CloseTextFile() {
   int fd = OpenFile.fd;
   OpenFile.fd = -1;
   if (close(fd) != 0) return Fail(DosErrorCode(errno), kCloseLocation);
+  if (OpenFile.inPlace) {
+    OpenFile.inPlace = false;
+    return;
+  }
   if (renameat(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, OpenFile.targetName.c_str()) != 0)
     return Fail(DosErrorCode(errno), kCloseLocation);
   OpenFile.temporaryName.clear();
