@@ -242,6 +242,47 @@ TEST_P(AnsiBbsFrame, BusyScreenAndTheBottomRightCell) {
   }
 }
 
+// Frames of random changes: cells anywhere (the last row and column often), any
+// byte and attribute, DAC entries of the text colours, the cursor shown or not.
+TEST_P(AnsiBbsFrame, RandomChangesAreDrawnInPlace) {
+  const Caller& caller = GetParam();
+  emulated::ResetMachine();
+  terminal::FrameRenderer renderer(terminal::AnsiBbsProfile(caller.palette));
+  renderer.Resize(80, caller.rows);
+  AnsiBbsTerminal model(caller.style, 80, caller.rows, caller.palette);
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  for (int frame = 0; frame < 300; ++frame) {
+    SCOPED_TRACE(frame);
+    for (uint32_t change = next(40); change > 0; --change) {
+      const int row = next(3) == 0 ? caller.rows - 1 : static_cast<int>(next(25));
+      const int column = next(3) == 0 ? 78 + static_cast<int>(next(2)) : static_cast<int>(next(80));
+      PC.cells[row][column] = emulated::Cell{static_cast<uint8_t>(next(256)), static_cast<uint8_t>(next(256))};
+    }
+    if (next(4) == 0) {
+      static const uint8_t kEntries[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+      for (int component = 0; component < 3; ++component)
+        PC.dac.entries[kEntries[next(16)]][component] = static_cast<uint8_t>(next(64));
+    }
+    const bool waiting = next(2) == 0;
+    PC.cursorColumn = static_cast<uint8_t>(1 + next(80));
+    PC.cursorRow = static_cast<uint8_t>(1 + next(static_cast<uint32_t>(caller.rows)));
+    std::string out;
+    renderer.Render(PC, waiting, false, out);
+    model.Write(out);
+    ASSERT_EQ(Trouble(model), "");
+    ASSERT_EQ(Compare(model, FromPc(), caller.palette), "");
+    ASSERT_EQ(model.CursorVisible(), waiting);
+    if (waiting) {
+      ASSERT_EQ(model.CursorColumn(), PC.cursorColumn);
+      ASSERT_EQ(model.CursorRow(), PC.cursorRow);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Callers, AnsiBbsFrame, testing::ValuesIn(kCallers), CallerName);
 
 // The model itself: the faults it exists to catch.

@@ -43,7 +43,10 @@ struct TerminalProfile {
 };
 
 TerminalProfile XtermProfile(ColourMode colours, bool utf8);
-// settablePalette: the terminal's ESC [ < ... c answer listed 3.
+// settablePalette: the terminal's ESC [ < ... c answer listed 3. Only the frame
+// renderer uses it, so a door can make its key decoder before the answer comes
+// (the decoder is what reads the answer) and the renderer once it has come or
+// the wait for it has ended.
 TerminalProfile AnsiBbsProfile(bool settablePalette);
 
 // The bytes that leave the terminal sane on any way out, after the last frame:
