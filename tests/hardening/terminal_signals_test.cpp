@@ -17,14 +17,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "hardening/child_run.h"
 #include "support/scripts.h"
+#include "support/waits.h"
 
 using namespace std::chrono_literals;
 
@@ -42,6 +42,8 @@ class Session {
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    // The terminal must be read all the time, or the program blocks on its frames.
+    output_ = std::make_unique<test_support::OutputReader>(master_);
     before_ = Stty();
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return;
@@ -49,7 +51,6 @@ class Session {
     if (shell_ == 0) RunShell(folder, report[1]);
     close(report[1]);
     report_ = report[0];
-    reader_ = std::thread([this] { ReadOutput(); });
     char event = 0;
     if (NextEvent(&event, 5s) && event == 'P') job_ = jobPid_;
   }
@@ -57,8 +58,7 @@ class Session {
   ~Session() {
     if (job_ > 0) kill(job_, SIGKILL);
     if (shell_ > 0) waitpid(shell_, nullptr, 0);
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
+    output_.reset();
     for (int fd : {master_, slave_, report_})
       if (fd >= 0) close(fd);
   }
@@ -105,19 +105,11 @@ class Session {
     return -1;
   }
 
-  std::string Output() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return output_;
-  }
+  std::string Output() const { return output_ ? output_->Text() : std::string(); }
   // Waits until what the terminal has shown so far satisfies shown.
   template <typename Predicate>
   bool WaitForOutput(Predicate shown, Clock::duration timeout) {
-    const Clock::time_point until = Clock::now() + timeout;
-    for (;;) {
-      if (shown(Output())) return true;
-      if (Clock::now() > until) return false;
-      std::this_thread::sleep_for(10ms);
-    }
+    return output_ && output_->WaitFor("the output", shown, timeout);
   }
 
  private:
@@ -157,27 +149,11 @@ class Session {
     }
   }
 
-  // The terminal must be read all the time, or the program blocks on its frames.
-  void ReadOutput() {
-    char buffer[8192];
-    while (!stop_) {
-      pollfd fd = {master_, POLLIN, 0};
-      if (poll(&fd, 1, 50) <= 0) continue;
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) continue;
-      std::lock_guard<std::mutex> lock(mutex_);
-      output_.append(buffer, static_cast<size_t>(n));
-    }
-  }
-
   int master_ = -1, slave_ = -1, report_ = -1;
   pid_t shell_ = -1, job_ = -1, jobPid_ = -1;
   int status_ = -1;
   std::string before_;
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string output_;
+  std::unique_ptr<test_support::OutputReader> output_;
 };
 
 // The program has waited for a key since it last took the terminal: only a key

@@ -16,6 +16,7 @@
 #include "platform/terminal/frame_renderer.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
+#include "support/terminal_screen.h"
 
 namespace {
 
@@ -23,75 +24,13 @@ using emulated::PC;
 using terminal::ColourMode;
 
 // A terminal emulator of a given size that takes the renderer's bytes.
-class Emulator {
+class Emulator : public test_support::TerminalScreen {
  public:
-  Emulator(int columns, int rows, bool utf8) : utf8_(utf8) {
-    vt_ = vterm_new(rows, columns);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursorVisible_ = value->boolean;
-      return 1;
-    };
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);  // libvterm crashes on a write before a reset
+  Emulator(int columns, int rows, bool utf8) : TerminalScreen(columns, rows, utf8) {
     // The terminal as the program takes it: alternate screen, no automatic wrap,
     // bracketed paste, the cursor hidden.
     Write("\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?25l");
   }
-  ~Emulator() { vterm_free(vt_); }
-
-  void Resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
-
-  // Bytes of the code page 437 output are shown by their Unicode glyphs, which
-  // is what a code page 437 terminal draws.
-  void Write(const std::string& bytes) {
-    std::string text;
-    if (utf8_) {
-      text = bytes;
-    } else {
-      for (unsigned char c : bytes) {
-        if (c < 0x80)
-          text += static_cast<char>(c);
-        else
-          cp437::AppendUtf8(text, cp437::Glyph(c));
-      }
-    }
-    // One write of more than about 2 MB crashes libvterm.
-    for (size_t at = 0; at < text.size(); at += 65536) {
-      const size_t length = text.size() - at < 65536 ? text.size() - at : 65536;
-      vterm_input_write(vt_, text.data() + at, length);
-    }
-  }
-
-  VTermScreenCell Cell(int column, int row) const {  // 1-based
-    VTermScreenCell cell;
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
-    return cell;
-  }
-  bool CursorVisible() const { return cursorVisible_; }
-  void Cursor(int* column, int* row) const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    *column = pos.col + 1;
-    *row = pos.row + 1;
-  }
-  // The text of a row, blanks as spaces.
-  std::string RowText(int row, int columns) const {
-    std::string text;
-    for (int column = 1; column <= columns; ++column) {
-      const uint32_t c = Cell(column, row).chars[0];
-      text += c == 0 ? ' ' : static_cast<char>(c < 128 ? c : '?');
-    }
-    return text;
-  }
-
- private:
-  VTerm* vt_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_ = {};
-  bool utf8_;
-  bool cursorVisible_ = true;
 };
 
 // What a cell must show for a byte of the emulated screen.
