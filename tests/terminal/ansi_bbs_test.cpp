@@ -285,6 +285,40 @@ TEST_P(AnsiBbsFrame, RandomChangesAreDrawnInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Callers, AnsiBbsFrame, testing::ValuesIn(kCallers), CallerName);
 
+// A caller too small for the form gets the notice, readable even when a fade had
+// the palette black; made large enough, everything is drawn in the PC's colours.
+TEST(AnsiBbsNotice, TooSmallThenLargeEnough) {
+  emulated::ResetMachine();
+  effects_test::LoadBusyScreen();
+  terminal::FrameRenderer renderer(terminal::AnsiBbsProfile(true));
+  renderer.Resize(80, 25);
+  AnsiBbsTerminal model(Style::kCterm, 80, 23, true);
+  std::string out;
+  renderer.Render(PC, true, false, out);
+  memset(PC.dac.entries, 0, 64 * 3);  // the middle of a fade-out
+  renderer.Render(PC, true, false, out);
+  renderer.Resize(80, 23);
+  renderer.Render(PC, true, false, out);
+  model.Write(out);
+  EXPECT_EQ(Trouble(model), "");
+  EXPECT_TRUE(model.PaletteIsDefault());
+  EXPECT_FALSE(model.CursorVisible());
+  std::string text;
+  for (int row = 1; row <= 23; ++row)
+    for (int column = 1; column <= 80; ++column) text += static_cast<char>(model.At(column, row).character);
+  EXPECT_NE(text.find("at least 80 x 24"), std::string::npos);
+  EXPECT_NE(text.find("80 x 23"), std::string::npos);
+
+  AnsiBbsTerminal larger(Style::kCterm, 80, 24, true);
+  larger.Write(out);
+  renderer.Resize(80, 24);
+  out.clear();
+  renderer.Render(PC, true, false, out);
+  larger.Write(out);
+  EXPECT_EQ(Trouble(larger), "");
+  EXPECT_EQ(Compare(larger, FromPc(), true), "");
+}
+
 // The model itself: the faults it exists to catch.
 TEST(AnsiBbsModel, WrapsAtOnceAndScrollsAtTheBottomRight) {
   struct Case {
