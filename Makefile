@@ -1,9 +1,10 @@
 # Thin wrappers around CMake; the README lists what each target is for.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
+WERROR ?= ON
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test clean dos dosbox
+.PHONY: all deps build run test clean dos dosbox build-types
 
 all: build
 
@@ -11,7 +12,7 @@ deps:
 	@tools/install-deps.sh
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMORVISK_WERROR=$(WERROR)
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -27,6 +28,14 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Every build type with both compilers, each with the whole suite, in
+# build-types/COMPILER-TYPE: for changes to the build or to compiler flags.
+BUILD_TYPES ?= Debug Release RelWithDebInfo MinSizeRel
+COMPILERS ?= g++ clang++
+build-types:
+	set -e; for cxx in $(COMPILERS); do for type in $(BUILD_TYPES); do \
+	  $(MAKE) test BUILD=build-types/$$cxx-$$type BUILD_TYPE=$$type CXX=$$cxx; done; done
 
 # MORVISK.COM for DOS, built by the host g++ like everything else.
 dos: deps $(BUILD)/CMakeCache.txt

@@ -29,7 +29,7 @@ std::string ExpectedApplicationFile(const AnswerText* a) {
     if (given(i)) line(label + Of(a[i]));
   };
   auto bracketed = [&](int i) {
-    if (given(i)) line("[" + Of(a[i]) + "]");
+    if (given(i)) line('[' + Of(a[i]) + ']');
   };
 
   line("------------------- Misc Info ----------------------------");

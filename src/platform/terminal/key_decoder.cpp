@@ -206,6 +206,11 @@ void KeyDecoder::Timeout(std::vector<emulated::Key>& keys) {
   utf8Needed_ = 0;
 }
 
+void KeyDecoder::BeginEscape() {
+  sequence_.assign(1, static_cast<char>(kEscape));
+  kind_ = Kind::kEscape;
+}
+
 void KeyDecoder::Drop() {
   sequence_.clear();
   kind_ = Kind::kNone;
@@ -244,8 +249,7 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
     if (stringEscape_) {
       Drop();
       if (byte == '\\') return;
-      sequence_ = "\x1b";
-      kind_ = Kind::kEscape;
+      BeginEscape();
       Byte(byte, keys);
       return;
     }
@@ -258,8 +262,7 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
     // is a lone Escape followed by whatever the second one begins.
     if (kind_ == Kind::kEscape) Character(kEscape, 1, keys);
     Drop();
-    sequence_ = "\x1b";
-    kind_ = Kind::kEscape;
+    BeginEscape();
     return;
   }
   if (byte < 0x20 || byte >= 0x80) {
@@ -333,8 +336,7 @@ void KeyDecoder::PlainByte(uint8_t byte, std::vector<emulated::Key>& keys) {
     utf8Needed_ = 0;  // a broken character: drop it, and take this byte afresh
   }
   if (byte == kEscape) {
-    sequence_ = "\x1b";
-    kind_ = Kind::kEscape;
+    BeginEscape();
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     utf8Needed_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
     utf8Value_ = byte & (byte >= 0xF0 ? 0x07 : byte >= 0xE0 ? 0x0F : 0x1F);

@@ -98,6 +98,7 @@ class KeyDecoder {
   void PlainByte(uint8_t byte, std::vector<emulated::Key>& keys);
   void Finish(std::vector<emulated::Key>& keys);
   void Drop();
+  void BeginEscape();
   void Character(uint8_t character, uint8_t scanCode, std::vector<emulated::Key>& keys);
   void Extended(uint8_t scanCode, std::vector<emulated::Key>& keys);
   bool BbsSequence(const std::string& middle, char final, std::vector<emulated::Key>& keys);
