@@ -1,0 +1,173 @@
+// Drop files: split into lines, each field checked before any is used.
+#include "platform/door/drop_file.h"
+
+#include <vector>
+
+namespace door {
+
+namespace {
+
+constexpr size_t kDoor32Lines = 11;
+constexpr size_t kDoorSysLines = 31;
+// Longer than any drop file a host writes: a file this big is not one.
+constexpr size_t kLargestFile = 64 * 1024;
+constexpr long kLargestNumber = 999999999;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string Trimmed(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
+  while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
+  return text.substr(first, last - first);
+}
+
+// A name as shown in the sysop's log: one line, no control bytes.
+std::string Name(const std::string& line) {
+  std::string name = Trimmed(line);
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return name;
+}
+
+// A decimal number, optionally negative, within [lowest, kLargestNumber].
+bool ReadNumber(const std::string& line, long lowest, long* value) {
+  const std::string text = Trimmed(line);
+  size_t at = 0;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (negative) ++at;
+  if (at == text.size() || text.size() - at > 9) return false;
+  long number = 0;
+  for (; at < text.size(); ++at) {
+    if (text[at] < '0' || text[at] > '9') return false;
+    number = number * 10 + (text[at] - '0');
+  }
+  if (negative) number = -number;
+  if (number < lowest || number > kLargestNumber) return false;
+  *value = number;
+  return true;
+}
+
+class Checker {
+ public:
+  Checker(const std::vector<std::string>& lines, std::string* error) : lines_(lines), error_(error) {}
+
+  bool Number(size_t line, const char* what, long lowest, long highest, long* value) {
+    if (ReadNumber(lines_[line - 1], lowest, value) && *value <= highest) return true;
+    return Fail(line, std::string(what) + " must be a number from " + std::to_string(lowest) + " to " +
+                          std::to_string(highest));
+  }
+  bool Fail(size_t line, const std::string& message) {
+    *error_ = "line " + std::to_string(line) + ": " + message + ", not '" + Printable(lines_[line - 1]) + "'";
+    return false;
+  }
+
+ private:
+  static std::string Printable(const std::string& text) {
+    std::string shown;
+    for (char c : text.substr(0, 40)) shown += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    return shown;
+  }
+  const std::vector<std::string>& lines_;
+  std::string* error_;
+};
+
+bool ParseDoor32(const std::vector<std::string>& lines, DropFile* drop, std::string* error) {
+  if (lines.size() < kDoor32Lines) {
+    *error = "a DOOR32.SYS file has 11 lines; this one has " + std::to_string(lines.size());
+    return false;
+  }
+  Checker check(lines, error);
+  long commType, minutes, emulation;
+  drop->format = DropFormat::kDoor32;
+  if (!check.Number(1, "the comm type", 0, 2, &commType) ||
+      !check.Number(2, "the comm handle", -1, kLargestNumber, &drop->handle) ||
+      !check.Number(3, "the baud rate", 0, kLargestNumber, &drop->baud) ||
+      !check.Number(9, "the minutes left", 0, kLargestNumber / 60, &minutes) ||
+      !check.Number(10, "the emulation", 0, 4, &emulation) ||
+      !check.Number(11, "the node", 0, kLargestNumber, &drop->node))
+    return false;
+  drop->commType = static_cast<int>(commType);
+  drop->realName = Name(lines[5]);
+  drop->alias = Name(lines[6]);
+  drop->secondsLeft = minutes * 60;
+  drop->ansi = emulation != 0;  // Avatar, RIP and Max terminals all speak ANSI
+  return true;
+}
+
+bool ParseDoorSys(const std::vector<std::string>& lines, DropFile* drop, std::string* error) {
+  if (lines.size() < kDoorSysLines) {
+    *error = "a DOOR.SYS file has 31 or 52 lines; this one has " + std::to_string(lines.size());
+    return false;
+  }
+  Checker check(lines, error);
+  long port, seconds, minutes, rows;
+  drop->format = DropFormat::kDoorSys;
+  if (!ReadNumber(Trimmed(lines[0]).substr(3, Trimmed(lines[0]).size() - 4), 0, &port))
+    return check.Fail(1, "the port must be COM0: to COM99:");
+  if (!check.Number(18, "the seconds left", 0, kLargestNumber, &seconds) ||
+      !check.Number(19, "the minutes left", 0, kLargestNumber / 60, &minutes) ||
+      !check.Number(21, "the screen rows", 0, 255, &rows))
+    return false;
+  const std::string graphics = Trimmed(lines[19]);
+  if (graphics != "GR" && graphics != "NG" && graphics != "7E" && graphics != "gr" && graphics != "ng" &&
+      graphics != "7e")
+    return check.Fail(20, "the graphics mode must be GR, NG or 7E");
+  drop->commType = port == 0 ? 0 : 1;
+  drop->handle = -1;
+  drop->realName = Name(lines[9]);
+  drop->alias = lines.size() >= 36 ? Name(lines[35]) : "";
+  // Hosts that count in minutes leave the seconds at 0, or the other way round.
+  drop->secondsLeft = seconds > 0 ? seconds : minutes * 60;
+  drop->ansi = graphics == "GR" || graphics == "gr";
+  drop->rows = static_cast<int>(rows);
+  return true;
+}
+
+// DOOR.SYS begins "COMn:"; DOOR32.SYS with its comm type, a number.
+bool LooksLikeDoorSys(const std::string& first) {
+  const std::string line = Trimmed(first);
+  if (line.size() < 5 || line.size() > 6 || line.back() != ':') return false;
+  if ((line[0] != 'C' && line[0] != 'c') || (line[1] != 'O' && line[1] != 'o') || (line[2] != 'M' && line[2] != 'm'))
+    return false;
+  for (size_t at = 3; at + 1 < line.size(); ++at)
+    if (line[at] < '0' || line[at] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+bool ParseDropFile(const std::string& text, DropFile* drop, std::string* error) {
+  *drop = DropFile{};
+  if (text.empty()) {
+    *error = "the drop file is empty";
+    return false;
+  }
+  if (text.size() > kLargestFile) {
+    *error = "the drop file is larger than any DOOR32.SYS or DOOR.SYS";
+    return false;
+  }
+  if (text.find('\0') != std::string::npos) {
+    *error = "the drop file holds a NUL byte: it is damaged";
+    return false;
+  }
+  const std::vector<std::string> lines = SplitLines(text);
+  const bool parsed = LooksLikeDoorSys(lines[0]) ? ParseDoorSys(lines, drop, error) : ParseDoor32(lines, drop, error);
+  if (!parsed) return false;
+  if (drop->alias.empty()) drop->alias = drop->realName;
+  return true;
+}
+
+}  // namespace door

@@ -1,0 +1,134 @@
+// Reading and paced writing on the caller's connection.
+#include "platform/door/link.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace door {
+
+namespace {
+
+// Fewer bytes than a frame per write keeps a key's echo from queueing behind a
+// whole frame inside the kernel's buffers too.
+constexpr size_t kWriteChunk = 4096;
+
+long long NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+Link::Link(int input, int output, bool telnet) : input_(input), output_(output), telnet_(telnet) {
+  outputFlags_ = fcntl(output_, F_GETFL);
+  if (outputFlags_ >= 0) fcntl(output_, F_SETFL, outputFlags_ | O_NONBLOCK);
+  if (input_ != output_) {
+    inputFlags_ = fcntl(input_, F_GETFL);
+    if (inputFlags_ >= 0) fcntl(input_, F_SETFL, inputFlags_ | O_NONBLOCK);
+  }
+}
+
+Link::~Link() { GiveBack(); }
+
+bool Link::TakeTerminal() {
+  if (!isatty(input_)) return true;
+  if (tcgetattr(input_, &savedModes_) != 0) return false;
+  struct termios raw = savedModes_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  // No signal keys: the caller's Ctrl-C and Ctrl-\ are keys, not a way to kill the door.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(input_, TCSANOW, &raw) != 0) return false;
+  modesTaken_ = true;
+  return true;
+}
+
+void Link::GiveBack() {
+  if (modesTaken_) tcsetattr(input_, TCSANOW, &savedModes_);
+  modesTaken_ = false;
+  if (outputFlags_ >= 0) fcntl(output_, F_SETFL, outputFlags_);
+  if (inputFlags_ >= 0) fcntl(input_, F_SETFL, inputFlags_);
+  outputFlags_ = inputFlags_ = -1;
+}
+
+bool Link::Read(std::string& data) {
+  if (gone_) return false;
+  uint8_t bytes[4096];
+  const ssize_t length = read(input_, bytes, sizeof bytes);
+  if (length < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (length <= 0) {  // end of file, EIO of a hung-up terminal, ECONNRESET
+    gone_ = true;
+    return false;
+  }
+  if (telnet_)
+    telnetInput_.Feed(bytes, static_cast<size_t>(length), data);
+  else
+    data.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+  return true;
+}
+
+bool Link::Send(const char* bytes, size_t length) {
+  if (gone_) return false;
+  if (sent_ == queue_.size()) {
+    queue_.clear();
+    sent_ = 0;
+  }
+  if (telnet_) {
+    AppendTelnetData(bytes, length, queue_);
+  } else {
+    for (size_t i = 0; i < length; ++i)
+      if (static_cast<uint8_t>(bytes[i]) != kIac) queue_ += bytes[i];
+  }
+  return Flush();
+}
+
+bool Link::Flush() {
+  while (!gone_ && sent_ < queue_.size()) {
+    size_t length = queue_.size() - sent_;
+    if (length > kWriteChunk) length = kWriteChunk;
+    const ssize_t written = write(output_, queue_.data() + sent_, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) return true;
+      gone_ = true;  // EPIPE, ECONNRESET, EIO: the caller hung up
+      return false;
+    }
+    sent_ += static_cast<size_t>(written);
+    written_ += static_cast<uint64_t>(written);
+  }
+  if (sent_ == queue_.size()) {
+    queue_.clear();
+    sent_ = 0;
+  }
+  return !gone_;
+}
+
+bool Link::Drain(int milliseconds) {
+  const long long end = NowMs() + milliseconds;
+  while (Flush() && Behind()) {
+    const long long left = end - NowMs();
+    if (left <= 0) return false;
+    struct pollfd fd = {output_, POLLOUT, 0};
+    poll(&fd, 1, static_cast<int>(left));
+  }
+  return !gone_;
+}
+
+bool Link::SizeHint(int* columns, int* rows) const {
+  if (telnet_) return telnetInput_.WindowSize(columns, rows);
+  struct winsize size;
+  if (ioctl(output_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
+  *columns = size.ws_col;
+  *rows = size.ws_row;
+  return true;
+}
+
+}  // namespace door

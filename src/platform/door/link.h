@@ -1,0 +1,66 @@
+// The door's connection to its caller: a socket (telnet), or standard input and
+// output (a pseudo-terminal the host made, or plain pipes). Writes never block:
+// output waits in the door's own queue, so a slow link holds back new frames
+// instead of the program.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <termios.h>
+
+#include "platform/door/telnet.h"
+
+namespace door {
+
+class Link {
+ public:
+  // input and output may be the same descriptor (a socket). telnet: the bytes
+  // are telnet's data stream (a socket), so 255 is doubled and commands dropped.
+  Link(int input, int output, bool telnet);
+  ~Link();
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  // On a terminal: raw modes (no echo, no line editing, no signal keys, no
+  // output processing), the host's modes saved. False when they cannot be set.
+  bool TakeTerminal();
+  // The saved modes back, the descriptors' flags as they were; safe to repeat.
+  void GiveBack();
+
+  int InputFd() const { return input_; }
+  int OutputFd() const { return output_; }
+  bool Telnet() const { return telnet_; }
+  // The data bytes that have arrived, appended to data; false once the caller is
+  // gone (end of file, a hang-up, a reset). Never blocks after a poll said readable.
+  bool Read(std::string& data);
+  // Queues bytes (a byte 255 doubled on telnet; on anything else never sent,
+  // since a host in between may take it for telnet's IAC) and writes what the
+  // link takes now. False once the caller is gone.
+  bool Send(const char* bytes, size_t length);
+  // Writes what the link takes now; false once the caller is gone.
+  bool Flush();
+  bool Behind() const { return sent_ < queue_.size(); }
+  size_t QueuedBytes() const { return queue_.size() - sent_; }
+  // Writes the queue out, waiting up to milliseconds; false when it could not.
+  bool Drain(int milliseconds);
+  bool Gone() const { return gone_; }
+  // The window size the telnet client reported, or the pseudo-terminal's.
+  bool SizeHint(int* columns, int* rows) const;
+  // Bytes written to the link in all.
+  uint64_t BytesWritten() const { return written_; }
+
+ private:
+  int input_, output_;
+  bool telnet_;
+  TelnetInput telnetInput_;
+  std::string queue_;
+  size_t sent_ = 0;
+  bool gone_ = false;
+  uint64_t written_ = 0;
+  int inputFlags_ = -1, outputFlags_ = -1;
+  bool modesTaken_ = false;
+  struct termios savedModes_;
+};
+
+}  // namespace door
