@@ -43,6 +43,7 @@ static struct {
 } OpenFile;
 
 static int DirectoryFd = AT_FDCWD;
+static std::string WrittenName;  // for the door's log
 
 void SetRunDirectory(int dirFd) { DirectoryFd = dirFd; }
 int RunDirectory() { return DirectoryFd; }
@@ -81,7 +82,12 @@ static void CloseAndRemoveTemporary() {
 }
 
 void AbandonOpenFiles() { CloseAndRemoveTemporary(); }
-void ResetFiles() { CloseAndRemoveTemporary(); }
+void ResetFiles() {
+  CloseAndRemoveTemporary();
+  WrittenName.clear();
+}
+
+const char* WrittenFileName() { return WrittenName.c_str(); }
 
 static void Fail(uint8_t code, uint16_t location) {
   SetIOFailure(code, location);
@@ -209,5 +215,6 @@ void CloseTextFile() {
   if (renameat(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, OpenFile.targetName.c_str()) != 0)
     return Fail(DosErrorCode(errno), kCloseLocation);
   OpenFile.temporaryName.clear();
+  WrittenName = OpenFile.targetName;
   fsync(DirectoryFd);  // the rename itself reaches the disk; a folder that cannot sync loses nothing here
 }

@@ -56,6 +56,13 @@ void FrameRenderer::Invalidate() {
   paletteKnown_ = false;
 }
 
+void FrameRenderer::Overwritten(int row) {
+  if (row >= 1 && row <= emulated::kRows)
+    for (Shown& cell : shown_[row - 1]) cell = Shown{0, false, kUnknown, kUnknown};
+  penForeground_ = penBackground_ = kUnknown;
+  cursorColumn_ = cursorRow_ = 0;
+}
+
 void FrameRenderer::MoveTo(int column, int row, std::string& frame) {
   if (column == cursorColumn_ && row == cursorRow_) return;
   char text[24];

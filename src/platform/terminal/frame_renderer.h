@@ -39,6 +39,9 @@ class FrameRenderer {
   // The terminal was taken (again): it may show anything, and its cursor is hidden
   // (ANSI-BBS: it may show anything, cursor and palette included).
   void Invalidate();
+  // Someone else drew over the screen's row (1-based): its cells, the pen and the
+  // cursor's place are unknown, so the next frame draws that row again.
+  void Overwritten(int row);
   // Smaller than 80 x 24: the notice is shown instead of the screen.
   bool TooSmall() const { return columns_ < emulated::kColumns || rows_ < emulated::kRows - 1; }
   // Where the screen's column 1, row 1 is on the terminal (1-based).

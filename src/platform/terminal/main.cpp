@@ -10,8 +10,10 @@
 
 #include <string>
 
+#include "platform/door/door.h"
 #include "platform/emulated/machine.h"
 #include "platform/terminal/colours.h"
+#include "platform/terminal/connection.h"
 #include "platform/terminal/frame_renderer.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/signals.h"
@@ -28,6 +30,7 @@ constexpr int kBreakStatus = 255;
 
 const char kUsage[] =
     "usage: morvisk [--help | --version]\n"
+    "       morvisk --door DROPFILE [--dir DIR] ...   (a BBS door; morvisk --door --help)\n"
     "Applies to join Vesk: fill in the form; the answers go to XX-app.nfo in the\n"
     "current folder, XX being your abbreviation. Escape leaves the form.\n"
     "ESCDELAY: milliseconds after which an Escape that nothing follows is the\n"
@@ -46,6 +49,7 @@ int Refuse(const char* message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (door::WantsDoor(argc, argv)) return door::RunDoor(argc, argv);
   if (argc == 2 && strcmp(argv[1], "--help") == 0) {
     printf(kUsage, terminal::kDefaultEscapeTimeoutMs);
     return 0;
@@ -93,7 +97,8 @@ int main(int argc, char** argv) {
   // A terminal cannot be read, so the PC starts blank; the alternate screen keeps
   // the user's own screen meanwhile.
   emulated::ResetMachine();
-  terminal::TerminalHost host(renderer, decoder);
+  terminal::LocalTerminal connection;
+  terminal::TerminalHost host(renderer, decoder, connection);
   int status;
   try {
     host.Start();

@@ -4,12 +4,12 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "platform/terminal/signals.h"
-#include "platform/terminal/terminal.h"
 
 namespace terminal {
 
@@ -20,30 +20,104 @@ constexpr size_t kTypedLimit = 256;
 
 }  // namespace
 
-TerminalHost::TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder) : renderer_(renderer), decoder_(decoder) {}
+TerminalHost::TerminaTerminalHost::TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder, Connection& connection)
+    : renderer_(renderer), decoder_(decoder), connection_(connection) {}
 
 void TerminalHost::Start() {
   memcpy(startPalette_, emulated::PC.dac.entries, sizeof startPalette_);
   LayOut();
   Draw(false);
-  deadline_ = Clock::now();
+  deadline_ = started_ = lastKey_ = Clock::now();
 }
 
 void TerminalHost::LayOut() {
   int columns, rows;
-  if (TerminalSize(&columns, &rows)) renderer_.Resize(columns, rows);
+  if (connection_.Size(&columns, &rows)) renderer_.Resize(columns, rows);
 }
 
 void TerminalHost::Draw(bool waiting) {
+  if (!connection_.Flush()) EndAsSignal(SIGHUP);
+  if (connection_.Behind()) {
+    // The last frame is still on its way: this one would only queue behind it.
+    // The next frame after the link drains shows the screen as it is by then.
+    frameOwed_ = true;
+    return;
+  }
+  frameOwed_ = false;
   frame_.clear();
   renderer_.Render(emulated::PC, waiting, bell_, frame_);
   bell_ = false;
-  if (!frame_.empty() && !WriteTerminal(frame_.data(), frame_.size())) EndAsSignal(SIGHUP);
+  if (!frame_.empty() && !connection_.Send(frame_)) EndAsSignal(SIGHUP);
   lastFrame_ = Clock::now();
   memcpy(shownPalette_, emulated::PC.dac.entries, sizeof shownPalette_);
 }
 
-bool FadeEnded(const uint8_t entries[][3], const uint8_t shown[64][3], const uint8_t start[64][3]) {
+void TerminalHost::WaitFor(Clock::time_point until, bool waiting) {
+  Clock::time_point wake = until;
+  if (decoder_.Pending() && lastInput_ + EscapeTimeout() < wake) wake = lastInput_ + EscapeTimeout();
+  if (limits_.timeLeft.count() > 0 && started_ + limits_.timeLeft < wake) wake = started_ + limits_.timeLeft;
+  if (limits_.idleNotice.count() > 0) {
+    const Clock::time_point idle = lastKey_ + limits_.idleNotice + (idleNoticeShown_ ? limits_.idleEnd : Clock::duration{});
+    if (idle < wake) wake = idle;
+  }
+  struct timespec wait = {0, 0};
+  struct timespec* timeout = nullptr;  // nothing to wait for but the connection and the signals
+  if (wake != Clock::time_point::max()) {
+    const Clock::time_point now = Clock::now();
+    const auto nanoseconds = wake > now ? std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count() : 0;
+    wait = {static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+    timeout = &wait;
+  }
+  const bool behind = connection_.Behind();
+  struct pollfd fds[3] = {{connection_.InputFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}, {connection_.OutputFd(), POLLOUT, 0}};
+  if (ppoll(fds, behind ? 3 : 2, timeout, nullptr) <= 0) return;
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput(!waiting);
+  if (behind && (fds[2].revents & (POLLOUT | POLLHUP | POLLERR))) {
+    if (!connection_.Flush()) EndAsSignal(SIGHUP);
+    if (!connection_.Behind() && frameOwed_) Draw(waiting);
+  }
+}
+
+void TerminalHost::CheckLimits() {
+  const Clock::time_point now = Clock::now();
+  if (limits_.timeLeft.count() > 0 && now - started_ >= limits_.timeLeft) {
+    ending_ = CallEnding::kTimeUp;
+    ShowNotice(limits_.timeNotice);
+    throw emulated::RunStopped{};
+  }
+  if (limits_.idleNotice.count() == 0) return;
+  if (!idleNoticeShown_ && now - lastKey_ >= limits_.idleNotice) {
+    ShowNotice(limits_.idleText);
+    idleNoticeShown_ = true;
+  }
+  if (idleNoticeShown_ && now - lastKey_ >= limits_.idleNotice + limits_.idleEnd) {
+    ending_ = CallEnding::kIdle;
+    ShowNotice(limits_.idleEndNotice);
+    throw emulated::RunStopped{};
+  }
+}
+
+void TerminalHost::ShowNotice(const std::string& text) {
+  // On the last row the caller sees, short of its last column, which would wrap
+  // and scroll on some terminals; the screen's row comes back at the next key.
+  int columns = emulated::kColumns, rows = emulated::kRows;
+  connection_.Size(&columns, &rows);
+  const int row = rows < emulated::kRows ? rows : emulated::kRows;
+  char place[32];
+  snprintf(place, sizeof place, "\x1b[0m\x1b[%d;%dH\x1b[1;37;41m", renderer_.Top() + row - 1, renderer_.Left());
+  std::string notice = place + text.substr(0, emulated::kColumns - 1);
+  notice.append(static_cast<size_t>(emulated::kColumns - 1) - text.substr(0, emulated::kColumns - 1).size(), ' ');
+  notice += "\x1b[0m";
+  renderer_.Overwritten(0);  // the notice stays until a key: only the pen and the cursor moved
+  noticeRow_ = row;
+  if (!connection_.Send(notice)) EndAsSignal(SIGHUP);
+}
+
+void TerminalHost::TypeAhead(const std::string& bytes) {
+  if (!bytes.empty()) Decode(bytes);
+}
+
+uint8_t entries[][3], const uint8_t shown[64][3], const uint8_t start[64][3]) {
   if (memcmp(entries, shown, 64 * 3) == 0) return false;
   if (memcmp(entries, start, 64 * 3) == 0) return true;
   for (int entry = 0; entry < 64; ++entry)
@@ -58,7 +132,7 @@ void TerminalHost::ActOnSignals(bool waiting) {
   if (TakeStopRequest()) Suspend(waiting);
   if (TakeContinued()) {
     // Stopped by someone else and continued: the shell may have had the terminal.
-    RetakeTerminal();
+    connection_.Retake();
     renderer_.Invalidate();
     LayOut();
     Draw(waiting);
@@ -70,34 +144,45 @@ void TerminalHost::ActOnSignals(bool waiting) {
 }
 
 void TerminalHost::Suspend(bool waiting) {
-  GiveTerminalBack();
+  connection_.GiveBack();
   const Clock::time_point stopped = Clock::now();
   StopProcess();
   TakeContinued();
   // The time spent stopped is no pause's: the effects go on where they were.
   deadline_ += Clock::now() - stopped;
-  RetakeTerminal();
+  connection_.Retake();
   renderer_.Invalidate();
   LayOut();
   Draw(waiting);
 }
 
 void TerminalHost::ReadInput(bool pausing) {
-  uint8_t bytes[4096];
-  const ssize_t length = read(STDIN_FILENO, bytes, sizeof bytes);
-  if (length < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (length <= 0) {
+  std::string bytes;
+  if (!connection_.Read(bytes)) {
     EndAsSignal(SIGHUP);  // the terminal is gone
     return;
   }
-  lastInput_ = Clock::now();
+  if (!bytes.empty()) Decode(bytes, pausing);
+}
+
+void TerminalHost::Decode(const std::string& bytes, bool pausing) {
+  lastInput_ = lastKey_ = Clock::now();
+  idleNoticeShown_ = false;
+  if (noticeRow_ != 0) {
+    renderer_.Overwritten(noticeRow_);  // the screen's row comes back in the next frame
+    noticeRow_ = 0;
+  }
   // A byte at a time, to know which keys a paste typed.
-  for (ssize_t i = 0; i < length; ++i) {
+  for (const char byte : bytes) {
     const bool pasted = decoder_.Pasting();
     decoded_.clear();
-    decoder_.Feed(bytes + i, 1, decoded_);
+    decoder_.Feed(reinterpret_cast<const uint8_t*>(&byte), 1, decoded_);
     for (const emulated::Key& key : decoded_) Type(key, pausing && !pasted);
   }
+}
+
+void TerminalHost::TypeAhead(const std::vector<emulated::Key>& keys) {
+  for (const emulated::Key& key : keys) Type(key, false);
 }
 
 void TerminalHost::Type(emulated::Key key, bool intoKeyBuffer) {
@@ -129,23 +214,17 @@ void TerminalHost::WaitForKey() {
   Draw(true);
   for (;;) {
     ActOnSignals(true);
+    CheckLimits();
     TimeOutEscape(false);
     if (FeedKeyBuffer() || emulated::BreakPending()) break;
-    int timeout = -1;  // nothing to wait for but the terminal and the signals
-    if (decoder_.Pending()) {
-      const auto left = EscapeTimeout() - (Clock::now() - lastInput_);
-      timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-      if (timeout < 0) timeout = 0;
-    }
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    if (poll(fds, 2, timeout) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(false);
+    WaitFor(Clock::time_point::max(), true);
   }
   // Pauses count from here: the time spent waiting is no pause's.
   deadline_ = Clock::now();
 }
 
 void TerminalHost::PollKeys() {
-  struct pollfd fd = {STDIN_FILENO, POLLIN, 0};
+  struct pollfd fd = {connection_.InputFd(), POLLIN, 0};
   if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(false);
   TimeOutEscape(false);
   FeedKeyBuffer();
@@ -161,17 +240,11 @@ void TerminalHost::Pause(uint16_t milliseconds) {
   // Escape times out when it should.
   for (;;) {
     ActOnSignals(false);
+    CheckLimits();
     TimeOutEscape(true);
     FeedKeyBuffer();
-    const Clock::time_point now = Clock::now();
-    if (deadline_ <= now) return;
-    Clock::time_point until = deadline_;
-    if (decoder_.Pending() && lastInput_ + EscapeTimeout() < until) until = lastInput_ + EscapeTimeout();
-    const auto left = until > now ? until - now : Clock::duration::zero();
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    struct timespec wait = {static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    if (ppoll(fds, 2, &wait, nullptr) > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(true);
+    if (deadline_ <= Clock::now()) return;
+    WaitFor(deadline_, false);
   }
 }
 

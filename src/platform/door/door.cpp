@@ -1,0 +1,392 @@
+// The door's run: the drop file read, the caller reached, the terminal's size
+// asked, the program run through the terminal host, and every ending reported to
+// the sysop on standard error, never to the caller.
+#include "platform/door/door.h"
+
+#include <arpa/inet.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/door/drop_file.h"
+#include "platform/door/link.h"
+#include "platform/door/replies.h"
+#include "platform/emulated/machine.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/connection.h"
+#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_host.h"
+
+namespace door {
+
+namespace {
+
+constexpr int kBadUsage = 64;
+constexpr int kUnavailable = 69;
+constexpr int kEscapeStatus = 1;  // what Escape in a text field gives: no file
+constexpr int kHangUpStatus = 128 + SIGHUP;
+
+const char kUsage[] =
+    "usage: morvisk --door DROPFILE [--dir DIR] [--connect PORT] [--columns N] [--rows N]\n"
+    "                [--idle-notice SECONDS] [--idle-end SECONDS] [--reply-wait MS]\n"
+    "Runs the form as a BBS door for the caller that DROPFILE (DOOR32.SYS or DOOR.SYS)\n"
+    "describes: on its socket when DOOR32.SYS names an open one, on 127.0.0.1:PORT\n"
+    "with --connect, else on standard input and output. The application file lands in\n"
+    "DIR (the current folder unless told). --columns and --rows are the host's size\n"
+    "hints; the terminal's cursor report, awaited up to --reply-wait (2000 ms), has the\n"
+    "last word. No key for --idle-notice seconds (300) shows a notice; --idle-end more\n"
+    "(60) ends the run with status 1. Messages for the sysop go to standard error.\n";
+
+struct Options {
+  const char* dropFile = nullptr;
+  const char* dir = ".";
+  int port = 0;
+  int columns = 0, rows = 0;
+  long idleNotice = 300, idleEnd = 60;
+  long replyWaitMs = 2000;
+};
+
+// One line for the sysop's log.
+void Log(const char* format, ...) {
+  char line[512];
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  std::string text = std::string("morvisk door: ") + line + "\n";
+  // Standard error may share the caller's non-blocking pseudo-terminal.
+  size_t at = 0;
+  while (at < text.size()) {
+    const ssize_t written = write(STDERR_FILENO, text.data() + at, text.size() - at);
+    if (written > 0) {
+      at += static_cast<size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      struct pollfd fd = {STDERR_FILENO, POLLOUT, 0};
+      if (poll(&fd, 1, 1000) <= 0) return;
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+int Usage(const char* fault) {
+  fprintf(stderr, "morvisk: %s\n%s", fault, kUsage);
+  return kBadUsage;
+}
+
+bool Number(const char* text, long lowest, long highest, long* value) {
+  if (text == nullptr || *text == 0) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long number = strtol(text, &end, 10);
+  if (errno != 0 || *end != 0 || number < lowest || number > highest) return false;
+  *value = number;
+  return true;
+}
+
+// False with the fault in *fault.
+bool ReadOptions(int argc, char** argv, Options* options, std::string* fault) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string name = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    long number = 0;
+    auto numeric = [&](long lowest, long highest) {
+      if (!Number(value, lowest, highest, &number)) {
+        *fault = name + " needs a number from " + std::to_string(lowest) + " to " + std::to_string(highest);
+        return false;
+      }
+      ++i;
+      return true;
+    };
+    if (name == "--door" && value) {
+      options->dropFile = value;
+      ++i;
+    } else if (name == "--dir" && value) {
+      options->dir = value;
+      ++i;
+    } else if (name == "--connect") {
+      if (!numeric(1, 65535)) return false;
+      options->port = static_cast<int>(number);
+    } else if (name == "--columns") {
+      if (!numeric(1, 999)) return false;
+      options->columns = static_cast<int>(number);
+    } else if (name == "--rows") {
+      if (!numeric(1, 999)) return false;
+      options->rows = static_cast<int>(number);
+    } else if (name == "--idle-notice") {
+      if (!numeric(1, 24 * 3600)) return false;
+      options->idleNotice = number;
+    } else if (name == "--idle-end") {
+      if (!numeric(1, 24 * 3600)) return false;
+      options->idleEnd = number;
+    } else if (name == "--reply-wait") {
+      if (!numeric(0, 60000)) return false;
+      options->replyWaitMs = number;
+    } else {
+      *fault = value || name.rfind("--", 0) != 0 ? "unknown argument '" + name + "'" : name + " needs a value";
+      return false;
+    }
+  }
+  if (options->dropFile == nullptr) {
+    *fault = "--door DROPFILE is missing";
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const char* path, std::string* text) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[4096];
+  ssize_t length;
+  while ((length = read(fd, buffer, sizeof buffer)) > 0) {
+    text->append(buffer, static_cast<size_t>(length));
+    if (text->size() > 1024 * 1024) break;  // the parser refuses anything this large
+  }
+  close(fd);
+  return length >= 0;
+}
+
+bool IsSocket(long handle) {
+  struct stat info;
+  return handle >= 0 && handle <= 65535 && fstat(static_cast<int>(handle), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+int ConnectToPort(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  struct sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+long long NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The caller's link as the terminal host's connection. Its size is the one the
+// start of the call settled.
+class DoorConnection : public terminal::Connection {
+ public:
+  DoorConnection(Link& link, int columns, int rows) : link_(link), columns_(columns), rows_(rows) {}
+  int InputFd() const override { return link_.InputFd(); }
+  bool Read(std::string& bytes) override { return link_.Read(bytes); }
+  bool Send(const std::string& bytes) override { return link_.Send(bytes.data(), bytes.size()); }
+  bool Behind() const override { return link_.Behind(); }
+  int OutputFd() const override { return link_.OutputFd(); }
+  bool Flush() override { return link_.Flush(); }
+  bool Size(int* columns, int* rows) override {
+    *columns = columns_;
+    *rows = rows_;
+    return true;
+  }
+
+ private:
+  Link& link_;
+  int columns_, rows_;
+};
+
+struct Settled {
+  int columns = 80, rows = 24;
+  const char* source = "assumed";
+  bool palette = false;
+  std::string typed;  // keys the caller typed while the door asked
+};
+
+// Asks the terminal for its attributes and, with the cursor sent as far as it
+// goes, for the cursor's place, which is the screen's size; waits for the answer
+// no longer than replyWaitMs. Terminals answer in order, so once the cursor report
+// is in, an attributes answer has come or never will.
+Settled SettleTerminal(Link& link, const Options& options, const DropFile& drop) {
+  Settled settled;
+  int columns = 0, rows = 0;
+  if (options.columns > 0 || options.rows > 0) {
+    settled.columns = options.columns > 0 ? options.columns : 80;
+    settled.rows = options.rows > 0 ? options.rows : 24;
+    settled.source = "from the command line";
+  } else if (drop.rows > 0) {
+    settled.rows = drop.rows;
+    settled.source = "from the drop file";
+  } else if (link.SizeHint(&columns, &rows)) {
+    settled.columns = columns;
+    settled.rows = rows;
+    settled.source = link.Telnet() ? "from telnet" : "from the pseudo-terminal";
+  }
+  if (options.replyWaitMs <= 0) return settled;
+  const char kAsk[] = "\x1b[<c\x1b[255;255H\x1b[6n";
+  if (!link.Send(kAsk, sizeof kAsk - 1)) return settled;
+  ReplyScanner scanner;
+  const long long end = NowMs() + options.replyWaitMs;
+  std::string data;
+  while (!scanner.HasCursorReport() && !link.Gone()) {
+    const long long left = end - NowMs();
+    if (left <= 0) break;
+    struct pollfd fds[2] = {{link.InputFd(), POLLIN, 0}, {terminal::SignalWakeFd(), POLLIN, 0}};
+    if (poll(fds, 2, static_cast<int>(left)) <= 0) continue;
+    if (fds[1].revents & POLLIN) break;  // a signal: the host acts on it at once
+    data.clear();
+    if (!link.Read(data)) break;
+    scanner.Feed(data.data(), data.size(), settled.typed);
+    link.Flush();
+  }
+  scanner.Finish(settled.typed);
+  if (scanner.HasCursorReport() && scanner.CursorRow() >= 2 && scanner.CursorColumn() >= 2) {
+    settled.columns = scanner.CursorColumn();
+    settled.rows = scanner.CursorRow();
+    settled.source = "from the cursor report";
+  }
+  settled.palette = scanner.SettablePalette();
+  return settled;
+}
+
+const char* EndingText(int status, terminal::CallEnding ending, int signal) {
+  if (signal == SIGHUP) return "the caller hung up";
+  if (signal != 0) return "a signal ended it";
+  switch (ending) {
+    case terminal::CallEnding::kTimeUp:
+      return "the caller's time was up";
+    case terminal::CallEnding::kIdle:
+      return "no key for too long";
+    case terminal::CallEnding::kNone:
+      break;
+  }
+  if (status == 0) return "completed";
+  if (status == kEscapeStatus) return "the caller left with Escape";
+  if (status == 255) return "Ctrl-Break";
+  return "an error of the program";
+}
+
+}  // namespace
+
+bool WantsDoor(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (strcmp(argv[i], "--door") == 0 || strcmp(argv[i], "--connect") == 0) return true;
+  return false;
+}
+
+int RunDoor(int argc, char** argv) {
+  Options options;
+  std::string fault;
+  if (!ReadOptions(argc, argv, &options, &fault)) return Usage(fault.c_str());
+  std::string text;
+  if (!ReadWholeFile(options.dropFile, &text))
+    return Usage((std::string("cannot read the drop file ") + options.dropFile + ": " + strerror(errno)).c_str());
+  DropFile drop;
+  if (!ParseDropFile(text, &drop, &fault))
+    return Usage((std::string("the drop file ") + options.dropFile + " is not usable: " + fault).c_str());
+
+  const int dirFd = open(options.dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) {
+    Log("cannot open the folder %s: %s", options.dir, strerror(errno));
+    return kUnavailable;
+  }
+  // The caller's end is the one way a hang-up shows on a socket; SIGPIPE would kill first.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  if (!terminal::InstallSignalHandlers()) {
+    Log("cannot set up signal handling");
+    return kUnavailable;
+  }
+
+  int input = STDIN_FILENO, output = STDOUT_FILENO;
+  bool telnet = false;
+  std::string where = "standard input and output";
+  if (options.port > 0) {
+    input = output = ConnectToPort(options.port);
+    if (input < 0) {
+      Log("cannot connect to 127.0.0.1:%d: %s", options.port, strerror(errno));
+      return kUnavailable;
+    }
+    telnet = true;
+    where = "127.0.0.1:" + std::to_string(options.port);
+  } else if (drop.commType == 2 && IsSocket(drop.handle)) {
+    input = output = static_cast<int>(drop.handle);
+    telnet = true;
+    where = "socket " + std::to_string(drop.handle);
+  } else if (drop.commType == 2 && drop.handle >= 0) {
+    where += " (handle " + std::to_string(drop.handle) + " is no open socket)";
+  }
+
+  Link link(input, output, telnet);
+  if (!link.TakeTerminal()) {
+    Log("cannot set the modes of the caller's terminal: %s", strerror(errno));
+    return kUnavailable;
+  }
+  const Settled settled = SettleTerminal(link, options, drop);
+  Log("node %ld, %s (%s) on %s, %dx%d from %s%s%s", drop.node, drop.alias.c_str(), drop.realName.c_str(),
+      where.c_str(), settled.columns, settled.rows, settled.source, settled.palette ? ", palette settable" : "",
+      drop.ansi ? "" : ", asked for ASCII (the form is ANSI)");
+
+  terminal::KeyDecoder decoder;
+  terminal::FrameRenderer renderer(terminal::ColourMode::kStandard16, false);
+  DoorConnection connection(link, settled.columns, settled.rows);
+  terminal::CallLimits limits;
+  limits.timeLeft = std::chrono::seconds(drop.secondsLeft);
+  limits.idleNotice = std::chrono::seconds(options.idleNotice);
+  limits.idleEnd = std::chrono::seconds(options.idleEnd);
+  limits.timeNotice = "Your time on the board is up: the form closes without saving.";
+  limits.idleText = "No key for a while: type something, or the form closes without saving.";
+  limits.idleEndNotice = "No key for too long: the form closes without saving.";
+
+  emulated::ResetMachine();
+  terminal::TerminalHost host(renderer, decoder, connection);
+  host.SetCallLimits(limits);
+  int status;
+  try {
+    host.Start();
+    host.TypeAhead(settled.typed);
+    status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+  } catch (const emulated::RunStopped&) {
+    status = emulated::kStoppedWaiting;
+  }
+  close(dirFd);
+
+  const int endingSignal = terminal::EndingSignal();
+  const terminal::CallEnding ending = host.Ending();
+  if (endingSignal != 0)
+    status = 128 + endingSignal;
+  else if (ending != terminal::CallEnding::kNone)
+    status = kEscapeStatus;
+  if (!link.Gone()) {
+    // Sane for whatever comes next on the caller's screen: what is queued, then
+    // colours reset, the cursor shown and on a fresh line at the bottom.
+    link.Drain(endingSignal != 0 ? 1000 : 30000);
+    char farewell[64];
+    snprintf(farewell, sizeof farewell, "\x1b[0m\x1b[?25h\x1b[%d;1H\r\n", settled.rows);
+    link.Send(farewell, strlen(farewell));
+    if (!host.StandardOutput().empty()) link.Send(host.StandardOutput().data(), host.StandardOutput().size());
+    link.Drain(5000);
+  }
+  link.GiveBack();
+  if (const char* written = emulated::WrittenFileName(); written[0] != 0) Log("wrote %s", written);
+  if (link.Gone() && endingSignal == 0) status = kHangUpStatus;
+  Log("ended: %s, status %d", EndingText(status, ending, link.Gone() ? SIGHUP : endingSignal), status);
+  return status;
+}
+
+}  // namespace door
