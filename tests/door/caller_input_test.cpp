@@ -34,6 +34,8 @@ TEST(TelnetInput, DropsCommandsKeepsDataAndTheWindowSize) {
       {"plain bytes", "Sample\r", "Sample\r", 0, 0},
       {"SyncTERM's opening negotiation, then a key",
        Bytes({255, 251, 3, 255, 253, 3, 255, 251, 0, 255, 253, 0, 255, 253, 1}) + "a", "a", 0, 0},
+      {"CR NUL is a bare CR, CR LF stays, a NUL elsewhere stays", std::string("a\r\0b\r\nc\0", 8), "a\rb\r\nc" + std::string(1, '\0'), 0, 0},
+      {"a command between CR and NUL: the NUL is data", "\r" + Bytes({255, 241, 0}), "\r" + std::string(1, '\0'), 0, 0},
       {"IAC IAC is a typed 255", "x" + Bytes({255, 255}) + "y", "x\xffy", 0, 0},
       {"a window size among keys", "ab" + Bytes({255, 250, 31, 0, 80, 0, 24, 255, 240}) + "c", "abc", 80, 24},
       {"a window size with an escaped 255 inside",

@@ -328,8 +328,12 @@ int RunDoor(int argc, char** argv) {
     input = output = static_cast<int>(drop.handle);
     telnet = true;
     where = "socket " + std::to_string(drop.handle);
-  } else if (drop.commType == 2 && drop.handle >= 0) {
-    where += " (handle " + std::to_string(drop.handle) + " is no open socket)";
+  } else {
+    if (drop.commType == 2 && drop.handle >= 0)
+      where += " (handle " + std::to_string(drop.handle) + " is no open socket)";
+    // A socket on standard input (inetd, socat) carries the client's telnet.
+    telnet = IsSocket(STDIN_FILENO);
+    if (telnet) where += ", a socket";
   }
 
   Link link(input, output, telnet);
@@ -338,7 +342,7 @@ int RunDoor(int argc, char** argv) {
     return kUnavailable;
   }
   const Settled settled = SettleTerminal(link, options, drop);
-  Log("node %ld, %s (%s) on %s, %dx%d from %s%s%s", drop.node, drop.alias.c_str(), drop.realName.c_str(),
+  Log("node %ld, %s (%s) on %s, %dx%d (%s)%s%s", drop.node, drop.alias.c_str(), drop.realName.c_str(),
       where.c_str(), settled.columns, settled.rows, settled.source, settled.palette ? ", palette settable" : "",
       drop.ansi ? "" : ", asked for ASCII (the form is ANSI)");
 

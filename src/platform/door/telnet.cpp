@@ -15,14 +15,17 @@ void TelnetInput::Feed(const uint8_t* bytes, size_t length, std::string& data) {
     const uint8_t byte = bytes[i];
     switch (state_) {
       case State::kData:
-        if (byte == kIac)
+        if (byte == kIac) {
           state_ = State::kCommand;
-        else
+        } else if (!(byte == 0 && afterCr_)) {
           data += static_cast<char>(byte);
+        }
+        afterCr_ = byte == '\r';
         break;
       case State::kCommand:
         if (byte == kIac) {
           data += static_cast<char>(kIac);
+          afterCr_ = false;
           state_ = State::kData;
         } else if (byte >= kWill && byte <= kDont) {
           state_ = State::kOption;

@@ -1,8 +1,9 @@
 // Telnet on a socket the caller's bytes come over: the host or the caller's
 // client may send telnet commands, and a data byte 255 must go out doubled.
 //
-// Input: IAC IAC is the byte 255; IAC WILL/WONT/DO/DONT option, IAC SB ... IAC SE
-// and the other two-byte commands are dropped. A window-size subnegotiation
+// Input: IAC IAC is the byte 255; CR NUL is a bare CR (a client's Enter); IAC
+// WILL/WONT/DO/DONT option, IAC SB ... IAC SE and the other two-byte commands are
+// dropped. A window-size subnegotiation
 // (IAC SB 31 w w h h IAC SE) is kept as a size hint. Nothing is answered: the
 // host negotiated the connection before the door started.
 // Pure: bytes in, bytes out, whatever the splits.
@@ -26,6 +27,7 @@ class TelnetInput {
  private:
   enum class State { kData, kCommand, kOption, kSub, kSubIac };
   State state_ = State::kData;
+  bool afterCr_ = false;
   uint8_t sub_[8];   // the start of a subnegotiation: enough for a window size
   size_t subLength_ = 0;
   int columns_ = 0, rows_ = 0;
