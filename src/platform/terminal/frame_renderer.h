@@ -40,7 +40,8 @@ class FrameRenderer {
   // (ANSI-BBS: it may show anything, cursor and palette included).
   void Invalidate();
   // Someone else drew over the screen's row (1-based): its cells, the pen and the
-  // cursor's place are unknown, so the next frame draws that row again.
+  // cursor's place are unknown, so the next frame draws that row again. Row 0:
+  // only the pen and the cursor's place are unknown.
   void Overwritten(int row);
   // Smaller than 80 x 24: the notice is shown instead of the screen.
   bool TooSmall() const { return columns_ < emulated::kColumns || rows_ < emulated::kRows - 1; }

@@ -1,0 +1,242 @@
+"""A BBS's side of a door call, for the door's process tests and its benchmark:
+the drop file, the door started on a loopback socket, a pseudo-terminal or a port
+it connects to, and a caller that reads what the door sends (optionally at a
+modem's pace through a relay), answers the terminal's questions as CTerm does,
+and types."""
+import os
+import pty
+import select
+import signal
+import socket
+import struct
+import subprocess
+import termios
+import threading
+import time
+
+ESC = b"\x1b"
+CURSOR_QUESTION = b"\x1b[6n"
+ATTRIBUTES_QUESTION = b"\x1b[<c"
+
+# The example run's keys as a BBS terminal sends them: Enter is CR.
+EXAMPLE_KEYS = b"Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn"
+
+
+def door32(comm_type, handle, minutes=60, node=3):
+    lines = [str(comm_type), str(handle), "38400", "Test BBS", "14", "Jane Doe", "Sample", "50", str(minutes), "1",
+             str(node)]
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def door_sys(seconds, rows=24):
+    lines = [""] * 52
+    for number, text in {1: "COM0:", 2: "38400", 10: "Jane Doe", 18: str(seconds), 19: str(max(seconds // 60, 1)),
+                         20: "GR", 21: str(rows), 36: "Sample"}.items():
+        lines[number - 1] = text
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+class Caller:
+    """What the door sends, gathered by a thread; the terminal's questions answered
+    as CTerm answers them (rows x columns, a settable palette or none), or not at
+    all. With bits_per_second, the bytes are taken from the door no faster than a
+    modem of that speed passes them, and the socket's buffers are kept small so
+    that the door feels it."""
+
+    def __init__(self, fd, rows=24, columns=80, palette=True, answer=True, bits_per_second=None):
+        self.fd = fd
+        self.rows, self.columns, self.palette, self.answer = rows, columns, palette, answer
+        self.bits_per_second = bits_per_second
+        self.output = bytearray()
+        self.arrivals = []  # (time, offset after the bytes): when each part of the output came
+        self.ended = False
+        self.lock = threading.Condition()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        scanned = 0
+        budget, last = 0.0, time.monotonic()
+        while True:
+            size = 4096
+            if self.bits_per_second:
+                now = time.monotonic()
+                budget = min(budget + (now - last) * self.bits_per_second / 10, 64)
+                last = now
+                if budget < 1:
+                    time.sleep((1 - budget) * 10 / self.bits_per_second)
+                    continue
+                size = int(budget)
+            try:
+                ready, _, _ = select.select([self.fd], [], [], 0.5)
+                if not ready:
+                    continue
+                data = os.read(self.fd, size)
+            except OSError:
+                data = b""
+            with self.lock:
+                if not data:
+                    self.ended = True
+                    self.lock.notify_all()
+                    return
+                if self.bits_per_second:
+                    budget -= len(data)
+                self.output += data
+                self.arrivals.append((time.monotonic(), len(self.output)))
+                self.lock.notify_all()
+                if self.answer:
+                    while True:
+                        cursor = self.output.find(CURSOR_QUESTION, scanned)
+                        attributes = self.output.find(ATTRIBUTES_QUESTION, scanned)
+                        found = [at for at in (cursor, attributes) if at >= 0]
+                        if not found:
+                            break
+                        at = min(found)
+                        if at == cursor:
+                            reply = b"\x1b[%d;%dR" % (self.rows, self.columns)
+                            scanned = at + len(CURSOR_QUESTION)
+                        else:
+                            reply = b"\x1b[<0;2;3;7c" if self.palette else b"\x1b[<0;2;7c"
+                            scanned = at + len(ATTRIBUTES_QUESTION)
+                        self.type(reply)
+                    scanned = max(scanned, len(self.output) - 8)
+
+    def type(self, data):
+        try:
+            os.write(self.fd, data)
+        except OSError:
+            pass
+
+    def wait_for(self, predicate, timeout=30.0):
+        """Waits until predicate(output) holds; false after timeout seconds."""
+        end = time.monotonic() + timeout
+        with self.lock:
+            while not predicate(bytes(self.output)):
+                left = end - time.monotonic()
+                if left <= 0 or self.ended:
+                    return predicate(bytes(self.output))
+                self.lock.wait(left)
+            return True
+
+    def wait_for_key_wait(self, count=1, timeout=30.0):
+        """Waits until the form has shown the cursor count times: the program waits for a key."""
+        return self.wait_for(lambda out: out.count(b"\x1b[?25h") >= count and b"Handle" in out, timeout)
+
+    def snapshot(self):
+        with self.lock:
+            return bytes(self.output)
+
+
+class Door:
+    """morvisk --door started as a BBS starts it. how: 'socket' (a loopback TCP
+    socket whose number is in DOOR32.SYS), 'pty' (standard I/O on a pseudo-terminal
+    left cooked with echo, as hosts leave it), 'connect' (the door connects to a
+    port, as ENiGMA's socket doors do) or 'pipes'."""
+
+    def __init__(self, morvisk, folder, how, drop=None, extra=(), caller_options=None, small_buffers=False):
+        self.folder, self.how = folder, how
+        self.master = self.client = None
+        caller_options = caller_options or {}
+        drop_path = os.path.join(folder, "door32.sys" if drop is None or drop[:1] != b"C" else "door.sys")
+        args = [morvisk, "--door", drop_path, "--dir", os.path.join(folder, "run")]
+        os.makedirs(os.path.join(folder, "run"), exist_ok=True)
+        pass_fds, stdin = (), None
+        if how in ("socket", "connect"):
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(1)
+            port = listener.getsockname()[1]
+        if how == "socket":
+            self.client = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            if small_buffers:
+                self.client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 2048)
+            self.client.connect(("127.0.0.1", port))
+            server, _ = listener.accept()
+            listener.close()
+            if small_buffers:
+                server.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 2048)
+            with open(drop_path, "wb") as f:
+                f.write(drop if drop is not None else door32(2, server.fileno()))
+            pass_fds = (server.fileno(),)
+            stdin = subprocess.DEVNULL
+        else:
+            with open(drop_path, "wb") as f:
+                f.write(drop if drop is not None else door32(0, -1))
+        if how == "connect":
+            args += ["--connect", str(port)]
+            stdin = subprocess.DEVNULL
+        stdout = subprocess.DEVNULL
+        if how == "pty":
+            self.master, slave = pty.openpty()
+            os.set_blocking(self.master, True)
+            fcntl_size = struct.pack("HHHH", 25, 80, 0, 0)
+            import fcntl
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, fcntl_size)
+            self.slave = slave
+            self.modes_before = termios.tcgetattr(slave)
+            stdin = stdout = slave
+        if how == "pipes":
+            to_door, self.pipe_in = os.pipe()
+            self.pipe_out, from_door = os.pipe()
+            stdin, stdout = to_door, from_door
+        self.process = subprocess.Popen(args + list(extra), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                                        pass_fds=pass_fds, start_new_session=True, cwd=folder)
+        self.log = b""
+        if how == "socket":
+            server.close()
+            self.caller = Caller(self.client.fileno(), **caller_options)
+        elif how == "connect":
+            listener.settimeout(30)
+            self.client, _ = listener.accept()
+            listener.close()
+            self.caller = Caller(self.client.fileno(), **caller_options)
+        elif how == "pty":
+            self.caller = Caller(self.master, **caller_options)
+        else:
+            os.close(stdin)
+            os.close(stdout)
+            self.caller = Caller(self.pipe_out, **caller_options)
+
+    def type(self, data):
+        if self.how == "pipes":
+            os.write(self.pipe_in, data)
+        else:
+            self.caller.type(data)
+
+    def hang_up(self, way):
+        """The caller goes: 'close' (end of file, or EIO on a pseudo-terminal),
+        'reset' (a TCP reset), 'sighup' (the host's signal, the connection left open)."""
+        if way == "sighup":
+            self.process.send_signal(signal.SIGHUP)
+        elif way == "reset":
+            self.client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.client.close()
+        elif self.how == "pty":
+            os.close(self.master)
+        elif self.how == "pipes":
+            os.close(self.pipe_in)
+        else:
+            self.client.shutdown(socket.SHUT_WR)
+
+    def wait(self, timeout=30.0):
+        """The door's exit status (128 + the signal when a signal ended it), or None
+        when it still runs after timeout seconds."""
+        try:
+            _, self.log = self.process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        status = self.process.returncode
+        return 128 - status if status < 0 else status
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for fd in (self.master, getattr(self, "slave", None)):
+            if fd is not None:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+        if self.client is not None:
+            self.client.close()
