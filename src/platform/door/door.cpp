@@ -20,10 +20,10 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/door/drop_file.h"
 #include "platform/door/link.h"
-#include "platform/door/replies.h"
 #include "platform/emulated/machine.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/connection.h"
@@ -31,6 +31,7 @@
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_host.h"
+#include "platform/terminal/terminal_profile.h"
 
 namespace door {
 
@@ -215,14 +216,15 @@ struct Settled {
   int columns = 80, rows = 24;
   const char* source = "assumed";
   bool palette = false;
-  std::string typed;  // keys the caller typed while the door asked
+  std::vector<emulated::Key> typed;  // keys the caller typed while the door asked
 };
 
 // Asks the terminal for its attributes and, with the cursor sent as far as it
 // goes, for the cursor's place, which is the screen's size; waits for the answer
 // no longer than replyWaitMs. Terminals answer in order, so once the cursor report
-// is in, an attributes answer has come or never will.
-Settled SettleTerminal(Link& link, const Options& options, const DropFile& drop) {
+// is in, an attributes answer has come or never will. The answers come through
+// the decoder that then reads the caller's keys.
+Settled SettleTerminal(Link& link, terminal::KeyDecoder& decoder, const Options& options, const DropFile& drop) {
   Settled settled;
   int columns = 0, rows = 0;
   if (options.columns > 0 || options.rows > 0) {
@@ -240,10 +242,10 @@ Settled SettleTerminal(Link& link, const Options& options, const DropFile& drop)
   if (options.replyWaitMs <= 0) return settled;
   const char kAsk[] = "\x1b[<c\x1b[255;255H\x1b[6n";
   if (!link.Send(kAsk, sizeof kAsk - 1)) return settled;
-  ReplyScanner scanner;
   const long long end = NowMs() + options.replyWaitMs;
   std::string data;
-  while (!scanner.HasCursorReport() && !link.Gone()) {
+  bool reported = false;
+  while (!reported && !link.Gone()) {
     const long long left = end - NowMs();
     if (left <= 0) break;
     struct pollfd fds[2] = {{link.InputFd(), POLLIN, 0}, {terminal::SignalWakeFd(), POLLIN, 0}};
@@ -251,16 +253,20 @@ Settled SettleTerminal(Link& link, const Options& options, const DropFile& drop)
     if (fds[1].revents & POLLIN) break;  // a signal: the host acts on it at once
     data.clear();
     if (!link.Read(data)) break;
-    scanner.Feed(data.data(), data.size(), settled.typed);
+    decoder.Feed(reinterpret_cast<const uint8_t*>(data.data()), data.size(), settled.typed);
+    terminal::TerminalReply reply;
+    while (decoder.TakeReply(&reply)) {
+      if (reply.kind == terminal::TerminalReply::Kind::kDeviceAttributes) settled.palette = reply.settablePalette;
+      if (reply.kind != terminal::TerminalReply::Kind::kCursorPosition) continue;
+      reported = true;
+      if (reply.row >= 2 && reply.column >= 2) {
+        settled.columns = reply.column;
+        settled.rows = reply.row;
+        settled.source = "from the cursor report";
+      }
+    }
     link.Flush();
   }
-  scanner.Finish(settled.typed);
-  if (scanner.HasCursorReport() && scanner.CursorRow() >= 2 && scanner.CursorColumn() >= 2) {
-    settled.columns = scanner.CursorColumn();
-    settled.rows = scanner.CursorRow();
-    settled.source = "from the cursor report";
-  }
-  settled.palette = scanner.SettablePalette();
   return settled;
 }
 
@@ -341,13 +347,14 @@ int RunDoor(int argc, char** argv) {
     Log("cannot set the modes of the caller's terminal: %s", strerror(errno));
     return kUnavailable;
   }
-  const Settled settled = SettleTerminal(link, options, drop);
+  terminal::KeyDecoder decoder(terminal::AnsiBbsProfile(false));
+  const Settled settled = SettleTerminal(link, decoder, options, drop);
   Log("node %ld, %s (%s) on %s, %dx%d (%s)%s%s", drop.node, drop.alias.c_str(), drop.realName.c_str(),
       where.c_str(), settled.columns, settled.rows, settled.source, settled.palette ? ", palette settable" : "",
       drop.ansi ? "" : ", asked for ASCII (the form is ANSI)");
 
-  terminal::KeyDecoder decoder;
-  terminal::FrameRenderer renderer(terminal::ColourMode::kStandard16, false);
+  const terminal::TerminalProfile profile = terminal::AnsiBbsProfile(settled.palette);
+  terminal::FrameRenderer renderer(profile);
   DoorConnection connection(link, settled.columns, settled.rows);
   terminal::CallLimits limits;
   limits.timeLeft = std::chrono::seconds(drop.secondsLeft);
@@ -380,10 +387,15 @@ int RunDoor(int argc, char** argv) {
     // Sane for whatever comes next on the caller's screen: what is queued, then
     // colours reset, the cursor shown and on a fresh line at the bottom.
     link.Drain(endingSignal != 0 ? 1000 : 30000);
-    char farewell[64];
-    snprintf(farewell, sizeof farewell, "\x1b[0m\x1b[?25h\x1b[%d;1H\r\n", settled.rows);
-    link.Send(farewell, strlen(farewell));
-    if (!host.StandardOutput().empty()) link.Send(host.StandardOutput().data(), host.StandardOutput().size());
+    char bottom[32];
+    snprintf(bottom, sizeof bottom, "\x1b[%d;1H", settled.rows);
+    const std::string farewell = bottom + terminal::FarewellBytes(profile);
+    link.Send(farewell.data(), farewell.size());
+    // The program's own output (a run-time error's report) is the caller's, in
+    // the terminal's line ends.
+    std::string report;
+    for (char c : host.StandardOutput()) report += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    link.Send(report.data(), report.size());
     link.Drain(5000);
   }
   link.GiveBack();

@@ -20,7 +20,7 @@ constexpr size_t kTypedLimit = 256;
 
 }  // namespace
 
-TerminalHost::TerminaTerminalHost::TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder, Connection& connection)
+TerminalHost::TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder, Connection& connection)
     : renderer_(renderer), decoder_(decoder), connection_(connection) {}
 
 void TerminalHost::Start() {
@@ -113,11 +113,7 @@ void TerminalHost::ShowNotice(const std::string& text) {
   if (!connection_.Send(notice)) EndAsSignal(SIGHUP);
 }
 
-void TerminalHost::TypeAhead(const std::string& bytes) {
-  if (!bytes.empty()) Decode(bytes);
-}
-
-uint8_t entries[][3], const uint8_t shown[64][3], const uint8_t start[64][3]) {
+bool FadeEnded(const uint8_t entries[][3], const uint8_t shown[64][3], const uint8_t start[64][3]) {
   if (memcmp(entries, shown, 64 * 3) == 0) return false;
   if (memcmp(entries, start, 64 * 3) == 0) return true;
   for (int entry = 0; entry < 64; ++entry)

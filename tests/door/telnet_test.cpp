@@ -1,10 +1,9 @@
-// What the caller's side sends before it becomes keys: telnet commands among the
-// data on a socket, and the terminal's answers among the typing.
+// Telnet's data stream on a socket: commands among the caller's bytes, and 255
+// going out doubled.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/door/replies.h"
 #include "platform/door/telnet.h"
 
 namespace {
@@ -66,44 +65,6 @@ TEST(TelnetOutput, DoublesEvery255AndNothingElse) {
   std::string out;
   door::AppendTelnetData(data.data(), data.size(), out);
   EXPECT_EQ(out, "a" + Bytes({255, 255, 255, 255, 0, 254}) + "b");
-}
-
-TEST(ReplyScanner, TakesTheAnswersOutAndPassesTheTypingInOrder) {
-  struct Case {
-    const char* what;
-    std::string input, passed;
-    int row, column;  // 0: no cursor report
-    bool attributes, palette;
-  };
-  const Case cases[] = {
-      {"CTerm in a graphical output", "\x1b[<0;2;3;7c\x1b[24;80R", "", 24, 80, true, true},
-      {"CTerm in text mode: no 3", "\x1b[<0;2;7c\x1b[25;80R", "", 25, 80, true, false},
-      {"fTelnet: no attributes, keys typed around the report", "ab\x1b[24;80Rc", "abc", 24, 80, false, false},
-      {"keys that look like answers stay keys", "\x1b[A\x1b[1;5C\x1b[11~\x1b[c", "\x1b[A\x1b[1;5C\x1b[11~\x1b[c", 0, 0,
-       false, false},
-      {"a report with one number is no report", "\x1b[24R", "\x1b[24R", 0, 0, false, false},
-      {"a lone Escape, then a report", "\x1b\x1b[24;80R", "\x1b", 24, 80, false, false},
-      {"a sequence cut by an Escape", "\x1b[24\x1b[25;80R", "\x1b[24", 25, 80, false, false},
-      {"a sequence cut by Enter", "\x1b[2\r", "\x1b[2\r", 0, 0, false, false},
-      {"an unfinished sequence passes at the end", "x\x1b[24;8", "x\x1b[24;8", 0, 0, false, false},
-      {"a huge number is no report", "\x1b[99999;80R", "\x1b[99999;80R", 0, 0, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ForEachSplit(c.input, [&](size_t piece) {
-      door::ReplyScanner scanner;
-      std::string passed;
-      for (size_t at = 0; at < c.input.size(); at += piece)
-        scanner.Feed(c.input.data() + at, std::min(piece, c.input.size() - at), passed);
-      scanner.Finish(passed);
-      EXPECT_EQ(passed, c.passed);
-      EXPECT_EQ(scanner.HasCursorReport(), c.row != 0);
-      EXPECT_EQ(scanner.CursorRow(), c.row);
-      EXPECT_EQ(scanner.CursorColumn(), c.column);
-      EXPECT_EQ(scanner.HasAttributes(), c.attributes);
-      EXPECT_EQ(scanner.SettablePalette(), c.palette);
-    });
-  }
 }
 
 }  // namespace
