@@ -75,6 +75,11 @@ class Pty:
             fields = f.read().rsplit(")", 1)[1].split()
         return int(fields[11]) + int(fields[12])  # utime + stime
 
+    def cpu_ms(self):
+        """CPU time on every thread so far, finer than the ticks: schedstat's nanoseconds."""
+        with open("/proc/%d/schedstat" % self.pid) as f:
+            return int(f.read().split()[0]) / 1e6
+
     def peak_resident_kib(self):
         """VmHWM: the high-water mark of this program's own memory. (The rusage of
         wait4 would count the forked Python too, from before the exec.)"""
@@ -115,10 +120,11 @@ def latency(program, keys, start):
 def main():
     folder = tempfile.mkdtemp(prefix="morvisk-bench-")
 
-    # A complete run, every key typed at once as soon as the terminal is taken.
+    # A complete run, every key typed at once at the first key wait (keys typed
+    # during the opening effects go into the PC's buffer, which holds 15).
     began = time.monotonic()
     run = Pty([MORVISK], folder)
-    run.read_until(b"\x1b[?1049h", 0)
+    run.read_until(CURSOR_SHOWN, run.read_until(b"\x1b[?1049h", 0))
     os.write(run.fd, EXAMPLE)
     status, _ = run.finish()
     wall = time.monotonic() - began
@@ -142,6 +148,23 @@ def main():
     ours = latency(idle, [b"a", b"\x7f"], at)
     os.write(idle.fd, b"\x1b")
     idle.finish()
+
+    # CPU during the opening wipe and fades, quiet and with a key every 20 ms: the
+    # pauses wait on the terminal, they do not spin.
+    for typing in (False, True):
+        opening = Pty([MORVISK], folder)
+        at = opening.read_until(b"\x1b[?1049h", 0)
+        next_key = time.monotonic()
+        while opening.output.find(CURSOR_SHOWN, at) < 0:
+            if typing and time.monotonic() >= next_key:
+                os.write(opening.fd, b"x")
+                next_key += 0.02
+            if not opening.read(max(0.0, next_key - time.monotonic()) if typing else 0.5):
+                break
+        cpu = opening.cpu_ms()
+        os.write(opening.fd, b"\x03")
+        opening.finish()
+        print("CPU from the start to the first key wait%s: %.1f ms" % (", a key every 20 ms" if typing else "", cpu))
 
     cat = Pty(["/bin/cat"], folder, raw=True)
     time.sleep(0.2)
