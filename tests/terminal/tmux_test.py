@@ -326,15 +326,18 @@ def scenario_resize(tmux, folder):
 
 # Keys typed during the opening wipe and fade-in (about 1.1 s): each is typed
 # when it arrives, with its own timing. The sleeps between them are the point.
+# Each: the keys at their times after the start, and what the form keeps of them.
 TYPED_IN_PAUSE = {
     # A lone Escape, then a key waiting behind it: the form drops both.
-    "escape_then_key": [(0.1, "Escape"), (0.7, "a")],
+    "escape_then_key": ([(0.1, "Escape"), (0.7, "a")], ""),
     # Escape with an Escape waiting: both dropped, editing goes on.
-    "escape_twice": [(0.2, "Escape"), (0.5, "Escape")],
+    "escape_twice": ([(0.2, "Escape"), (0.5, "Escape")], ""),
+    # The PC's key buffer holds 15 keys: the rest are lost.
+    "typed_past_the_buffer": ([(0.2, "abcdefghijklmnopqrst")], "abcdefghijklmno"),
 }
 
 
-def scenario_typed_in_pause(timed_keys):
+def scenario_typed_in_pause(timed_keys, kept):
     def scenario(tmux, folder):
         start = start_morvisk_at_once(tmux, folder)
         for at, key in timed_keys:
@@ -342,8 +345,9 @@ def scenario_typed_in_pause(timed_keys):
             tmux.keys(key)
         if tmux.wait(lambda t: "Handle:[" in t or re.search(r"^status=\d", t, re.M), "the form") is None:
             return
+        check_pc_screen(tmux, [kept], folder)  # past the fade-in: the buffer is read
         tmux.keys("Sample")
-        check_pc_screen(tmux, ["Sample"], folder)
+        check_pc_screen(tmux, [kept + "Sample"], folder)
         tmux.keys("Escape")
         check_given_back(tmux, folder, 1)
     return scenario
@@ -440,7 +444,7 @@ SCENARIOS = {
     "escdelay": scenario_escdelay,
     "unusable_terms": scenario_unusable_terms,
 }
-SCENARIOS.update({name: scenario_typed_in_pause(keys) for name, keys in TYPED_IN_PAUSE.items()})
+SCENARIOS.update({name: scenario_typed_in_pause(*case) for name, case in TYPED_IN_PAUSE.items()})
 
 
 def main():
