@@ -18,12 +18,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "hardening/child_run.h"
+#include "support/replay_run.h"
 #include "support/scripts.h"
+#include "support/terminal_screen.h"
 #include "support/waits.h"
 
 using namespace std::chrono_literals;
@@ -31,6 +34,11 @@ using namespace std::chrono_literals;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using test_support::kWaitCeiling;
+
+// The terminal's size, and where the PC's 80 x 25 screen is centred in it.
+constexpr int kColumns = 100, kRows = 30;
+constexpr int kLeft = (kColumns - 80) / 2, kTop = (kRows - 25) / 2;
 
 // The example run's keys as a terminal sends them.
 const char kExampleKeys[] = "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn";
@@ -38,7 +46,7 @@ const char kExampleKeys[] = "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdem
 class Session {
  public:
   explicit Session(const std::string& folder) {
-    winsize size = {30, 100, 0, 0};
+    winsize size = {kRows, kColumns, 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -52,7 +60,7 @@ class Session {
     close(report[1]);
     report_ = report[0];
     char event = 0;
-    if (NextEvent(&event, 5s) && event == 'P') job_ = jobPid_;
+    if (NextEvent(&event, kWaitCeiling) && event == 'P') job_ = jobPid_;
   }
 
   ~Session() {
@@ -111,6 +119,29 @@ class Session {
   bool WaitForOutput(Predicate shown, Clock::duration timeout) {
     return output_ && output_->WaitFor("the output", shown, timeout);
   }
+  // Waits until the screen, as a terminal draws the output so far, satisfies shown.
+  ::testing::AssertionResult WaitForScreen(const std::string& what,
+                                           const std::function<bool(const test_support::TerminalScreen&)>& shown) {
+    if (!output_) return ::testing::AssertionFailure() << "no terminal";
+    return output_->WaitFor(what, [&](const std::string& output) {
+      screen_.Write(output.substr(drawn_));
+      drawn_ = output.size();
+      return shown(screen_);
+    });
+  }
+  // The program has read everything typed: nothing waits in the terminal.
+  bool InputTaken() const {
+    int waiting = 0;
+    return ioctl(slave_, FIONREAD, &waiting) == 0 && waiting == 0;
+  }
+  // Once the job has ended, its last bytes may still be on their way through the
+  // terminal: a line written after them through the terminal itself comes out
+  // after them, so once it is read, so is everything the job wrote.
+  ::testing::AssertionResult Drain() {
+    static const char kMark[] = "<the test's mark after the run>";
+    if (write(slave_, kMark, sizeof kMark - 1) < 0) return ::testing::AssertionFailure() << "cannot write the mark";
+    return output_->WaitForText(kMark);
+  }
 
  private:
   // The child: a session on the terminal, morvisk a job in the foreground.
@@ -154,6 +185,8 @@ class Session {
   int status_ = -1;
   std::string before_;
   std::unique_ptr<test_support::OutputReader> output_;
+  test_support::TerminalScreen screen_{kColumns, kRows};
+  size_t drawn_ = 0;  // of the output, the bytes the screen has taken
 };
 
 // The program has waited for a key since it last took the terminal: only a key
@@ -164,9 +197,11 @@ bool WaitsForAKey(const std::string& output) {
   return taken != std::string::npos && output.find("\x1b[?25h", taken) != std::string::npos;
 }
 
-// The alternate screen was left after it was last entered.
+// The alternate screen was left after it was last entered; once the job has
+// ended, all it wrote is read first.
 void ExpectTerminalGivenBack(Session& session) {
   EXPECT_EQ(session.Stty(), session.sttyBefore());
+  ASSERT_TRUE(session.Drain());
   const std::string output = session.Output();
   const size_t entered = output.rfind("\x1b[?1049h"), left = output.rfind("\x1b[?1049l");
   ASSERT_NE(entered, std::string::npos);
@@ -174,62 +209,81 @@ void ExpectTerminalGivenBack(Session& session) {
   EXPECT_GT(left, entered);
 }
 
+// The program has given the terminal back after it last took it.
+bool GivenBack(const std::string& output) {
+  const size_t taken = output.rfind("\x1b[?1049h");
+  return taken != std::string::npos && output.find("\x1b[?1049l", taken) != std::string::npos;
+}
+
+// The foreground colour a cell shows, as one number.
+uint32_t Foreground(const test_support::TerminalScreen& screen, int column, int row) {
+  VTermColor colour = screen.Cell(column, row).fg;
+  if (!VTERM_COLOR_IS_RGB(&colour)) return 0xFF000000u | colour.indexed.idx;
+  return uint32_t{colour.rgb.red} << 16 | uint32_t{colour.rgb.green} << 8 | colour.rgb.blue;
+}
+
 class TerminalSignals : public ::testing::Test {
  protected:
   hardening::Scratch folder_;
 };
 
-// The wipe runs for about a second from the start, the first fades right after it:
-// resize and SIGWINCH all through them, then answer the form. The run completes
-// with the example's file.
+// Resize and SIGWINCH all through the opening wipe and fades, until the first
+// field waits for a key; then answer the form and storm on through the closing
+// fades and wipe until the terminal is given back. The run completes with the
+// example's file.
 TEST_F(TerminalSignals, WindowSizeStormsWhileFadesRun) {
   Session session(folder_.path());
   ASSERT_TRUE(session.started());
-  const Clock::time_point start = Clock::now();
-  for (int i = 0; Clock::now() - start < 1800ms; ++i) {
-    session.Resize(i % 2 ? 100 : 84, i % 3 ? 30 : 26);
+  const Clock::time_point until = Clock::now() + kWaitCeiling;
+  for (int i = 0; !WaitsForAKey(session.Output()) && Clock::now() < until; ++i) {
+    session.Resize(i % 2 ? kColumns : 84, i % 3 ? kRows : 26);
     kill(session.job(), SIGWINCH);
-    std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(1ms);  // a storm, not a busy loop
   }
-  ASSERT_TRUE(session.WaitForOutput(WaitsForAKey, 20s)) << "the program never waits for a key";
+  // The first field is drawn at the size the storm left; the program goes on at any size.
+  ASSERT_TRUE(session.WaitForOutput(WaitsForAKey, kWaitCeiling)) << "the program never waits for a key";
   session.Type(kExampleKeys);
-  // The closing fades run right after the last key: storm through them too.
-  const Clock::time_point typed = Clock::now();
-  while (Clock::now() - typed < 600ms) {
+  while (!GivenBack(session.Output()) && Clock::now() < until) {
     kill(session.job(), SIGWINCH);
     std::this_thread::sleep_for(1ms);
   }
-  EXPECT_EQ(session.WaitForEnd(20s), 0);
+  EXPECT_EQ(session.WaitForEnd(kWaitCeiling), 0);
   ExpectTerminalGivenBack(session);
   EXPECT_EQ(hardening::ReadFile(folder_.File("ab-app.nfo")), test_support::ExampleFile());
 }
 
-// Ctrl-Z half way through the first wipe: while stopped, the terminal is the
-// user's; continued, the run goes on, keeps what is typed, and completes.
+// Ctrl-Z in the first wipe, which starts as the program takes the terminal:
+// while stopped, the terminal is the user's; continued, the run goes on, keeps
+// what is typed, and completes.
 TEST_F(TerminalSignals, StopAndContinueDuringAWipe) {
   Session session(folder_.path());
   ASSERT_TRUE(session.started());
-  std::this_thread::sleep_for(400ms);
+  ASSERT_TRUE(session.WaitForOutput([](const std::string& output) { return output.find("\x1b[?1049h") != std::string::npos; },
+                                    kWaitCeiling))
+      << "the program never takes the terminal";
   kill(session.job(), SIGTSTP);
   char event = 0;
-  ASSERT_TRUE(session.NextEvent(&event, 5s));
+  ASSERT_TRUE(session.NextEvent(&event, kWaitCeiling));
   ASSERT_EQ(event, 'S');
   EXPECT_EQ(session.Stty(), session.sttyBefore()) << "the terminal is not given back while stopped";
+  // Stopped for a while, as a user leaves a job stopped: the gap is the point.
   std::this_thread::sleep_for(300ms);
   kill(session.job(), SIGCONT);
-  ASSERT_TRUE(session.NextEvent(&event, 5s));
+  ASSERT_TRUE(session.NextEvent(&event, kWaitCeiling));
   EXPECT_EQ(event, 'C');
   // The wipe goes on for a while yet: keys typed now go into the PC's buffer, as
-  // many as it holds, and a stray SIGCONT, with no stop before it, must not lose them.
+  // many as it holds, and a stray SIGCONT, with no stop before it, must not lose
+  // them. The gap gives the program time to read them first; read or not, none
+  // may be lost.
   const std::string keys = kExampleKeys;
   const size_t typedAhead = 13;  // the first three answers: the key buffer holds 15
   session.Type(keys.substr(0, typedAhead));
   std::this_thread::sleep_for(100ms);
   kill(session.job(), SIGCONT);
   // Then the rest, once those are used up.
-  EXPECT_TRUE(session.WaitForOutput(WaitsForAKey, 20s)) << "the program never waits for a key";
+  EXPECT_TRUE(session.WaitForOutput(WaitsForAKey, kWaitCeiling)) << "the program never waits for a key";
   session.Type(keys.substr(typedAhead));
-  EXPECT_EQ(session.WaitForEnd(20s), 0);
+  EXPECT_EQ(session.WaitForEnd(kWaitCeiling), 0);
   ExpectTerminalGivenBack(session);
   EXPECT_EQ(hardening::ReadFile(folder_.File("ab-app.nfo")), test_support::ExampleFile());
 }
@@ -237,18 +291,39 @@ TEST_F(TerminalSignals, StopAndContinueDuringAWipe) {
 // The last key starts the closing fade-out at once; Ctrl-C comes inside it. A
 // break is acted on at the next console write, so the run ends with 255 and ^C.
 TEST_F(TerminalSignals, CtrlCDuringAFade) {
+  // Where the cursor waits at the last field, as the emulated PC puts it.
+  std::string script = test_support::ExampleRun();
+  script.pop_back();
+  test_support::ScratchDir replayFolder;
+  const test_support::ReplayResult replay = test_support::RunReplay(script, replayFolder);
+  ASSERT_TRUE(replay.dumped);
+  ASSERT_EQ(replay.dump.end, "waiting");
+  const int lastColumn = replay.dump.cursorColumn + kLeft, lastRow = replay.dump.cursorRow + kTop;
+
   Session session(folder_.path());
   ASSERT_TRUE(session.started());
   std::string keys = kExampleKeys;
   const char last = keys.back();
   keys.pop_back();
-  ASSERT_TRUE(session.WaitForOutput(WaitsForAKey, 20s)) << "the program never waits for a key";
+  ASSERT_TRUE(session.WaitForOutput(WaitsForAKey, kWaitCeiling)) << "the program never waits for a key";
   session.Type(keys);
-  std::this_thread::sleep_for(2000ms);  // the form is up and every field but the last answered
+  uint32_t labelColour = 0;
+  int labelColumn = 0, labelRow = 0;
+  ASSERT_TRUE(session.WaitForScreen("every field but the last answered", [&](const test_support::TerminalScreen& screen) {
+    int column = 0, row = 0;
+    screen.Cursor(&column, &row);
+    labelRow = screen.RowWith("Handle:[Sample");
+    if (!screen.CursorVisible() || column != lastColumn || row != lastRow || labelRow == 0) return false;
+    labelColumn = static_cast<int>(screen.RowText(labelRow, kColumns).find("Handle:[")) + 1;
+    labelColour = Foreground(screen, labelColumn, labelRow);
+    return true;
+  }));
   session.Type(std::string(1, last));
-  std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(session.WaitForScreen("the closing fade-out", [&](const test_support::TerminalScreen& screen) {
+    return Foreground(screen, labelColumn, labelRow) != labelColour;
+  }));
   kill(session.job(), SIGINT);
-  EXPECT_EQ(session.WaitForEnd(20s), 255);
+  EXPECT_EQ(session.WaitForEnd(kWaitCeiling), 255);
   ExpectTerminalGivenBack(session);
   const std::string output = session.Output();
   EXPECT_NE(output.find("^C", output.rfind("\x1b[?1049l")), std::string::npos) << "no ^C after the terminal is back";
@@ -259,11 +334,14 @@ TEST_F(TerminalSignals, CtrlCDuringAFade) {
 TEST_F(TerminalSignals, TermWhileAKeyIsBeingDecoded) {
   Session session(folder_.path());
   ASSERT_TRUE(session.started());
-  std::this_thread::sleep_for(1500ms);  // at the first field
+  ASSERT_TRUE(session.WaitForOutput(WaitsForAKey, kWaitCeiling)) << "the program never waits for a key";
   session.Type("Sam\x1b[1;5");
-  std::this_thread::sleep_for(2ms);
+  // Echoed, and nothing left in the terminal: the program has read the half key.
+  ASSERT_TRUE(session.WaitForScreen("the echo with every byte read", [&](const test_support::TerminalScreen& screen) {
+    return screen.RowWith("Handle:[Sam") != 0 && session.InputTaken();
+  }));
   kill(session.job(), SIGTERM);
-  EXPECT_EQ(session.WaitForEnd(10s), 128 + SIGTERM);
+  EXPECT_EQ(session.WaitForEnd(kWaitCeiling), 128 + SIGTERM);
   ExpectTerminalGivenBack(session);
   EXPECT_EQ(hardening::FolderNames(folder_.path()), std::vector<std::string>{});
 }

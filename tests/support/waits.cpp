@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "support/files.h"
 
 namespace test_support {
@@ -12,6 +14,7 @@ namespace test_support {
 namespace {
 
 constexpr auto kPollInterval = std::chrono::milliseconds(5);
+constexpr WaitClock::duration kRecheck = std::chrono::milliseconds(20);
 
 double Seconds(WaitClock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -98,8 +101,15 @@ bool OutputReader::Ended() const {
 ::testing::AssertionResult OutputReader::WaitFor(const std::string& what,
                                                  const std::function<bool(const std::string&)>& ready,
                                                  WaitClock::duration ceiling) const {
+  const WaitClock::time_point until = WaitClock::now() + ceiling;
   std::unique_lock<std::mutex> lock(mutex_);
-  if (changed_.wait_for(lock, ceiling, [&] { return ready(text_); })) return ::testing::AssertionSuccess();
+  for (;;) {
+    if (ready(text_)) return ::testing::AssertionSuccess();
+    if (WaitClock::now() >= until) break;
+    // Woken by each read; asked again now and then for what ready() may look at
+    // beside the output.
+    changed_.wait_for(lock, std::min<WaitClock::duration>(kRecheck, until - WaitClock::now()));
+  }
   return ::testing::AssertionFailure() << what << ": not seen within " << Seconds(ceiling) << " s"
                                        << (ended_ ? " (the output had ended)" : "") << "; the output ends with:\n"
                                        << ::testing::PrintToString(Tail(text_));

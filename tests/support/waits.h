@@ -48,7 +48,8 @@ class OutputReader {
 
   // All that was read so far.
   std::string Text() const;
-  // Waits until what was read satisfies ready(); woken by each read, not polled.
+  // Waits until what was read satisfies ready(); asked at each read, and every
+  // 20 ms for what ready() may look at beside the output (another process's state).
   ::testing::AssertionResult WaitFor(const std::string& what, const std::function<bool(const std::string&)>& ready,
                                      WaitClock::duration ceiling = kWaitCeiling) const;
   // Waits until text shows at or after offset from; on success *at (when given)

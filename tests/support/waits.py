@@ -103,7 +103,8 @@ class OutputReader:
 
     def wait(self, ready, what, timeout=CEILING):
         """Waits until ready(bytes read so far) returns something true, and returns
-        that; woken by each read, not polled."""
+        that; asked at each read, and every 20 ms for what ready may look at beside
+        the output."""
         end = time.monotonic() + timeout
         with self._changed:
             while True:
@@ -115,7 +116,7 @@ class OutputReader:
                     raise WaitTimeout("%s: not seen within %g s%s; the output ends with:\n%r"
                                       % (what, timeout, " (the output had ended)" if self._ended else "",
                                          bytes(self._data[-400:])))
-                self._changed.wait(left)
+                self._changed.wait(min(left, INTERVAL))
 
     def wait_for(self, text, start=0, timeout=CEILING):
         """Waits until text (bytes) shows at or after offset start; where it begins."""
