@@ -2,9 +2,10 @@
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 WERROR ?= ON
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test clean dos dosbox build-types
+.PHONY: all deps build run test clean dos dosbox build-types install
 
 all: build
 
@@ -28,6 +29,12 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Installs under PREFIX, staged under DESTDIR when given. The build is configured
+# for PREFIX first, since the manual pages name the installed paths.
+install: build
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # Every build type with both compilers, each with the whole suite, in
 # build-types/COMPILER-TYPE: for changes to the build or to compiler flags.

@@ -18,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from example_run import EXAMPLE_FILE  # noqa: E402
+from example_run import EXAMPLE_FILE, EXAMPLE_KEYS  # noqa: E402
 
 # SCRDUMP.COM's dump: 80 x 25 cells of character and attribute, the cursor's
 # column and row, DAC entries 0 to 255, the vectors 1Bh and 23h, a segment, the
@@ -236,9 +236,6 @@ def type_runs(folder, batch, key_scripts):
 
 
 # ---- The tests ----
-
-EXAMPLE_KEYS = ("Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
-                "nnyasm<Enter>demos<Enter>10<Enter>nn")
 
 # Every gate yes (both cases of y) and every field given, with a Backspace; a
 # cursor key in a text field is its two key characters, 0 and the scan code (75, "K").

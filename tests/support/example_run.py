@@ -1,5 +1,9 @@
-"""The example application of the tests: its application file, byte for byte, for
-the test drivers written in Python (the C++ tests have it in scripts.h)."""
+"""The example application of the tests: its key script and its application file,
+byte for byte, for the test drivers written in Python (the C++ tests have them in
+scripts.h)."""
+
+EXAMPLE_KEYS = ("Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
+                "nnyasm<Enter>demos<Enter>10<Enter>nn")
 
 EXAMPLE_FILE = (b"------------------- Misc Info ----------------------------\r\n"
                 b"Handle.....: Sample\r\n"

@@ -25,7 +25,8 @@ constexpr int kScriptEnded = 124;
 const char kUsage[] =
     "usage: morvisk-replay [--dir DIR] [--dump FILE] [--screen FILE]\n"
     "                      [--png FILE [--png-scale N] [--png-dots 8|9] [--png-time MS]] SCRIPT\n"
-    "Runs morvisk on an emulated PC, typing the keys of SCRIPT ('-' for standard input).\n";
+    "Runs morvisk on an emulated PC, typing the keys of SCRIPT ('-' for standard input).\n"
+    "The manual: man morvisk-replay\n";
 
 // What --png asks for: the picture at a time, or when the run stops.
 struct PictureRequest {
@@ -124,6 +125,9 @@ int main(int argc, char** argv) {
     };
     if (arg == "--help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("morvisk-replay " MORVISK_VERSION);
       return 0;
     } else if (arg == "--dir") {
       if (!value(&dir)) return Fault("--dir needs a folder");

@@ -34,7 +34,8 @@ const char kUsage[] =
     "Applies to join Vesk: fill in the form; the answers go to XX-app.nfo in the\n"
     "current folder, XX being your abbreviation. Escape leaves the form.\n"
     "ESCDELAY: milliseconds after which an Escape that nothing follows is the\n"
-    "Escape key (%d unless set; raise it on a slow link where arrow keys end the form).\n";
+    "Escape key (%d unless set; raise it on a slow link where arrow keys end the form).\n"
+    "The manual: man morvisk\n";
 
 bool Utf8Locale() {
   setlocale(LC_CTYPE, "");
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-    puts("morvisk 1.0.0");
+    puts("morvisk " MORVISK_VERSION);
     return 0;
   }
   if (argc > 1) {
