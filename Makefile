@@ -5,7 +5,7 @@ WERROR ?= ON
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test clean dos dosbox build-types install
+.PHONY: all deps build run test clean dos dosbox build-types install web serve
 
 all: build
 
@@ -54,3 +54,18 @@ dosbox: dos
 	mkdir -p $(BUILD)/dosbox-c
 	cp $(BUILD)/src/platform/dos/MORVISK.COM $(BUILD)/dosbox-c/
 	dosbox -c "mount c $(abspath $(BUILD)/dosbox-c)" -c "c:" -c "MORVISK"
+
+# The web page, built by Debian's emscripten into build/web/ (index.html, its
+# script, the wasm, and morvisk-single.html, which works opened from disk).
+WEB_BUILD ?= build/web-build
+WEB_OUT ?= build/web
+PORT ?= 8000
+export NODE_PATH := /usr/share/nodejs
+web: deps
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS="-fexceptions" -DMORVISK_WEB_OUT=$(abspath $(WEB_OUT))
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves build/web/ on 127.0.0.1 at port PORT.
+serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_OUT) $(PORT)

@@ -2,6 +2,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include "platform/emulated/cp437.h"
+#include "platform/emulated/pc_keys.h"
 
 namespace terminal {
 
@@ -10,23 +11,7 @@ namespace {
 constexpr uint8_t kEscape = 27;
 constexpr size_t kLongestSequence = 32;  // past this nothing is a key: swallow the rest
 
-enum PcKey { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel, kF1 };
-
-// The scan codes of the enhanced keyboard: alone, with Shift, with Ctrl, with Alt.
-const uint8_t kScanCodes[kF1 + 12][4] = {
-    {72, 72, 141, 152},  {80, 80, 145, 160},  {75, 75, 115, 155},  {77, 77, 116, 157},
-    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},  {59, 84, 94, 104},   {60, 85, 95, 105},
-    {61, 86, 96, 106},   {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},
-    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},  {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140},
-};
-
-// Scan codes of the letter keys a-z, for Alt and a letter.
-const uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
-enum Modifier { kPlain, kShift, kCtrl, kAlt };
+using namespace emulated::pc;
 
 // xterm's modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8. The BIOS lets Alt
 // win over Ctrl, and Ctrl over Shift.

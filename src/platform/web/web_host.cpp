@@ -1,0 +1,157 @@
+// Frames, keys and pauses for a run in a web page.
+#include "platform/web/web_host.h"
+
+#include <dirent.h>
+#include <emscripten.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/emulated/cp437.h"
+
+namespace web {
+
+namespace {
+
+// Far behind its pauses (a background tab gets a timer a second at most): the
+// effects go on from now instead of rushing to catch up.
+constexpr double kResyncMs = 250;
+// More typed-ahead or pasted keys than a whole application: the rest are dropped.
+constexpr size_t kTypedLimit = 4096;
+
+}  // namespace
+
+// The page's side of a frame, a key wait and a file. Module.morvisk* are set by
+// the page's script before the program starts.
+EM_JS(void, PresentFrame, (const uint8_t* rgba, int width, int height), {
+  Module.morviskFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, ReportWaiting, (int waiting), { Module.morviskWaiting(waiting); });
+EM_JS(void, OfferFile, (const char* name, const uint8_t* bytes, int length, const char* text), {
+  Module.morviskFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length), UTF8ToString(text));
+});
+// Sleeps until a key arrives (the page calls Module.morviskWake) or the time is up.
+EM_ASYNC_JS(void, SleepUntilWoken, (int milliseconds), {
+  await new Promise(resolve => {
+    const done = () => { clearTimeout(timer); Module.morviskWake = null; resolve(); };
+    const timer = setTimeout(done, milliseconds);
+    Module.morviskWake = done;
+  });
+});
+
+WebHost::WebHost(vga::DotClock dots, const char* folder)
+    : dots_(dots),
+      folder_(folder), rgba_(static_cast<size_t>(vga::PictureWidth(dots)) * vga::kPictureHeight * 4) {}
+
+double WebHost::Now() const { return emscripten_get_now(); }
+
+void WebHost::Start() {
+  start_ = Now();
+  deadline_ = start_;
+  Present(false);
+}
+
+void WebHost::Present(bool waiting) {
+  const vga::Phase phase = vga::PhaseAt(static_cast<uint64_t>(Now() - start_));
+  const emulated::Machine& pc = emulated::PC;
+  Shown now;
+  memcpy(now.cells, pc.cells, sizeof now.cells);
+  memcpy(now.dac, pc.dac.entries, sizeof now.dac);
+  memcpy(now.attributeMap, pc.attributeMap, sizeof now.attributeMap);
+  now.cursorColumn = pc.cursorColumn;
+  now.cursorRow = pc.cursorRow;
+  now.blinkOn = phase.blinkOn;
+  now.cursorOn = phase.cursorOn;
+  now.showCursor = waiting;
+  if (drawn_ && memcmp(&now, &shown_, sizeof now) == 0) return;
+  vga::DrawPicture(pc, dots_, phase, waiting, rgba_.data());
+  PresentFrame(rgba_.data(), vga::PictureWidth(dots_), vga::kPictureHeight);
+  shown_ = now;
+  drawn_ = true;
+}
+
+void WebHost::Type(const std::vector<emulated::Key>& keys) {
+  for (const emulated::Key& key : keys)
+    if (typed_.size() < kTypedLimit) typed_.push_back(key);
+}
+
+bool WebHost::FeedKeyBuffer() {
+  bool fed = false;
+  while (!typed_.empty() && emulated::PushKey(typed_.front())) {
+    typed_.pop_front();
+    fed = true;
+  }
+  return fed;
+}
+
+void WebHost::PollKeys() { FeedKeyBuffer(); }
+
+void WebHost::WaitForKey() {
+  if (FeedKeyBuffer() || emulated::BreakPending()) return;  // typed ahead: no wait at all
+  ReportWaiting(1);
+  for (;;) {
+    Present(true);
+    if (FeedKeyBuffer() || emulated::BreakPending()) break;
+    // Nothing to do until a key comes or the cursor or blink phase turns.
+    const uint64_t at = static_cast<uint64_t>(Now() - start_);
+    const vga::Phase phase = vga::PhaseAt(at);
+    uint64_t next = at + 1;
+    while (next < at + 1000) {
+      const vga::Phase then = vga::PhaseAt(next);
+      if (then.blinkOn != phase.blinkOn || then.cursorOn != phase.cursorOn) break;
+      ++next;
+    }
+    SleepUntilWoken(static_cast<int>(next - at));
+  }
+  ReportWaiting(0);
+  // Pauses count from here: the time spent waiting is no pause's.
+  deadline_ = Now();
+}
+
+void WebHost::Pause(uint16_t milliseconds) {
+  deadline_ += milliseconds;
+  double now = Now();
+  if (now - deadline_ > kResyncMs) deadline_ = now;
+  OfferNewFiles();
+  // Sleep to the deadline, not for the time asked: a browser's timer takes 4 ms at
+  // the least, so short pauses add up until one is worth a sleep.
+  while (deadline_ - now >= 1) {
+    Present(false);
+    emscripten_sleep(static_cast<unsigned>(deadline_ - now));
+    now = Now();
+  }
+}
+
+void WebHost::OfferNewFiles() {
+  DIR* dir = opendir(folder_.c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    // Dot names are the folder's own and the writer's temporary files.
+    if (name.empty() || name[0] == '.' || offered_.count(name)) continue;
+    const std::string path = folder_ + "/" + name;
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    offered_.insert(name);
+    // The text shown beside the download: each line's glyphs, the CR LF a line break.
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const uint8_t byte = static_cast<uint8_t>(bytes[i]);
+      if (byte == 13 && i + 1 < bytes.size() && bytes[i + 1] == 10) continue;
+      if (byte == 10) text += '\n';
+      else cp437::AppendUtf8(text, byte == 0 ? U' ' : cp437::Glyph(byte));
+    }
+    OfferFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
+              text.c_str());
+  }
+  closedir(dir);
+}
+
+}  // namespace web

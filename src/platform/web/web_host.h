@@ -1,0 +1,65 @@
+// The emulated PC's host in a web page: frames drawn as a VGA draws them into a
+// pixel buffer that the page copies to its canvas, keys from the page, and pauses
+// kept by the browser's clock. Waits block in C++ through ASYNCIFY, so the page
+// stays live while the program waits.
+#pragma once
+#include <stdint.h>
+
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/emulated/machine.h"
+#include "platform/vga/vga_picture.h"
+
+namespace web {
+
+class WebHost : public emulated::Host {
+ public:
+  // The run's files land in the folder at path folder.
+  WebHost(vga::DotClock dots, const char* folder);
+
+  // Starts the clock; the first frame is the screen as it is.
+  void Start();
+  // A frame is drawn whenever the page gets to paint: before every sleep, and at
+  // each change of the blink and cursor phase while a key is awaited.
+  void WaitForKey() override;
+  void Pause(uint16_t milliseconds) override;
+  void PollKeys() override;
+  void WriteStandardOutput(const char* bytes, size_t length) override { standardOutput_.append(bytes, length); }
+  const std::string& StandardOutput() const { return standardOutput_; }
+
+  // From the page, between the program's steps (the program is asleep).
+  void Type(const std::vector<emulated::Key>& keys);
+  // Draws the screen if it differs from the frame last drawn.
+  void Present(bool waiting);
+  // Hands the page each application file that has appeared in the run's folder.
+  void OfferNewFiles();
+
+ private:
+  bool FeedKeyBuffer();
+  double Now() const;
+
+  vga::DotClock dots_;
+  std::string folder_;
+  std::vector<uint8_t> rgba_;
+  double start_ = 0;
+  double deadline_ = 0;  // when the pauses so far are over, in the page's milliseconds
+  std::deque<emulated::Key> typed_;  // keys that the BIOS buffer had no room for yet
+  std::set<std::string> offered_;
+  std::string standardOutput_;
+
+  // What the last frame showed, to skip one that would be the same.
+  struct Shown {
+    emulated::Cell cells[emulated::kRows][emulated::kColumns];
+    uint8_t dac[256][3];
+    uint8_t attributeMap[16];
+    uint8_t cursorColumn, cursorRow;
+    bool blinkOn, cursorOn, showCursor;
+  };
+  Shown shown_{};
+  bool drawn_ = false;
+};
+
+}  // namespace web

@@ -1,0 +1,101 @@
+// Browser key names to PC keys; the header lists what is taken.
+#include "platform/web/web_keys.h"
+
+#include "platform/emulated/cp437.h"
+#include "platform/emulated/pc_keys.h"
+
+namespace web {
+
+namespace {
+
+using namespace emulated::pc;
+
+struct NamedKey {
+  const char* name;
+  int key;  // a PcKey
+};
+
+const NamedKey kNamedKeys[] = {
+    {"ArrowUp", kUp},     {"ArrowDown", kDown}, {"ArrowLeft", kLeft},     {"ArrowRight", kRight},
+    {"Home", kHome},      {"End", kEnd},        {"PageUp", kPgUp},        {"PageDown", kPgDn},
+    {"Insert", kIns},     {"Delete", kDel},     {"F1", kF1},              {"F2", kF1 + 1},
+    {"F3", kF1 + 2},      {"F4", kF1 + 3},      {"F5", kF1 + 4},          {"F6", kF1 + 5},
+    {"F7", kF1 + 6},      {"F8", kF1 + 7},      {"F9", kF1 + 8},          {"F10", kF1 + 9},
+    {"F11", kF1 + 10},    {"F12", kF1 + 11},
+};
+
+Modifier PcModifier(int modifiers) {
+  if (modifiers & kAltKey) return kAlt;
+  if (modifiers & kCtrlKey) return kCtrl;
+  if (modifiers & kShiftKey) return kShift;
+  return kPlain;
+}
+
+// The one code point of a key name, or -1 when it is a name of several.
+long SingleCodePoint(const std::string& key) {
+  if (key.empty()) return -1;
+  size_t at = 0;
+  const long codePoint = cp437::DecodeUtf8(key, &at);
+  return at == key.size() ? codePoint : -1;
+}
+
+}  // namespace
+
+KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::Key>& keys) {
+  if (modifiers & kMetaKey) return KeyAction::kLeft;
+  const bool ctrl = (modifiers & kCtrlKey) != 0;
+  const bool alt = (modifiers & kAltKey) != 0;
+  if (key == "Cancel" || (ctrl && key == "Pause")) return KeyAction::kBreak;
+  if (key == "Enter") {
+    keys.push_back({13, 28});
+  } else if (key == "Backspace") {
+    keys.push_back({8, 14});
+  } else if (key == "Escape") {
+    keys.push_back({27, 1});
+  } else if (key == "Tab") {
+    keys.push_back((modifiers & kShiftKey) ? emulated::Key{0, 15} : emulated::Key{9, 15});
+  } else {
+    for (const NamedKey& named : kNamedKeys) {
+      if (key == named.name) {
+        keys.push_back({0, kScanCodes[named.key][PcModifier(modifiers)]});
+        return KeyAction::kTyped;
+      }
+    }
+    const long codePoint = SingleCodePoint(key);
+    if (codePoint < 0x20 || codePoint == 0x7F) return KeyAction::kLeft;
+    // Ctrl with Alt is how some systems send AltGr: the character is what counts.
+    if (ctrl && !alt) {
+      if (modifiers & kShiftKey) return KeyAction::kLeft;
+      const long lower = codePoint >= 'A' && codePoint <= 'Z' ? codePoint + 32 : codePoint;
+      if (lower == 'c') return KeyAction::kBreak;
+      if (lower < 'a' || lower > 'z' || lower == 'v') return KeyAction::kLeft;
+      keys.push_back({static_cast<uint8_t>(lower - 'a' + 1), kLetterScanCodes[lower - 'a']});
+      return KeyAction::kTyped;
+    }
+    if (alt && !ctrl) {
+      if (codePoint >= 'a' && codePoint <= 'z') keys.push_back({0, kLetterScanCodes[codePoint - 'a']});
+      else if (codePoint >= 'A' && codePoint <= 'Z') keys.push_back({0, kLetterScanCodes[codePoint - 'A']});
+      else if (codePoint >= '1' && codePoint <= '9') keys.push_back({0, static_cast<uint8_t>(120 + codePoint - '1')});
+      else if (codePoint == '0') keys.push_back({0, 129});
+      else return KeyAction::kLeft;
+      return KeyAction::kTyped;
+    }
+    const int code = cp437::FromCodePoint(static_cast<char32_t>(codePoint));
+    // U+2400 stands for byte 0 only on the screen: no key gives it.
+    if (code <= 0) return KeyAction::kLeft;
+    keys.push_back({static_cast<uint8_t>(code), 0});
+  }
+  return KeyAction::kTyped;
+}
+
+void TypeText(const std::string& utf8, std::vector<emulated::Key>& keys) {
+  size_t at = 0;
+  while (at < utf8.size()) {
+    const long codePoint = cp437::DecodeUtf8(utf8, &at);
+    if (codePoint < 0x20 || codePoint == 0x7F) continue;
+    const int code = cp437::FromCodePoint(static_cast<char32_t>(codePoint));
+    if (code > 0) keys.push_back({static_cast<uint8_t>(code), 0});
+  }
+}
+
+}  // namespace web
