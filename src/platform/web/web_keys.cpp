@@ -92,9 +92,10 @@ void TypeText(const std::string& utf8, std::vector<emulated::Key>& keys) {
   size_t at = 0;
   while (at < utf8.size()) {
     const long codePoint = cp437::DecodeUtf8(utf8, &at);
-    if (codePoint < 0x20 || codePoint == 0x7F) continue;
+    if (codePoint < 0) continue;
+    // The glyphs of the control codes (U+2642 is 11) are control codes all the same.
     const int code = cp437::FromCodePoint(static_cast<char32_t>(codePoint));
-    if (code > 0) keys.push_back({static_cast<uint8_t>(code), 0});
+    if (code >= 0x20 && code != 0x7F) keys.push_back({static_cast<uint8_t>(code), 0});
   }
 }
 

@@ -38,7 +38,8 @@ KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::K
 
 // Text that came without a keydown of its own (a paste, an input method, an
 // on-screen keyboard): each character that code page 437 has, as a key; control
-// characters, line breaks among them, are dropped, as in a terminal's paste.
+// characters, line breaks among them, are dropped, as in a terminal's paste, and
+// so are the glyphs that stand for them (U+263A is 1).
 void TypeText(const std::string& utf8, std::vector<emulated::Key>& keys);
 
 }  // namespace web

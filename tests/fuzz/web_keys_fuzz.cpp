@@ -1,0 +1,80 @@
+// The page's key mapping on any key name and any text.
+//
+// Input: the first byte's low four bits are the modifiers; the rest is both a
+// keydown's key name and a text that came without keydowns.
+// What must hold: a keydown left to the browser or taken as a break types
+// nothing, one typed gives one whole key (an extended key has a scan code, a
+// character is no control code unless Ctrl made it one) and any key with Meta is
+// left alone; a text types at most one key per character, never a control
+// character nor the byte 0, and each character exactly as the same character's
+// keydown without modifiers types it (a keydown may give a control code through
+// its glyph, U+2642 is 11; a text drops those).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/run_folder.h"
+#include "platform/emulated/cp437.h"
+#include "platform/web/web_keys.h"
+
+using fuzz_support::Finding;
+
+namespace {
+
+using Keys = std::vector<emulated::Key>;
+
+std::string Show(const Keys& keys) {
+  std::string text;
+  for (const emulated::Key& key : keys) text += std::to_string(key.character) + "/" + std::to_string(key.scanCode) + " ";
+  return text;
+}
+
+void CheckKeyDown(const std::string& name, int modifiers) {
+  Keys keys;
+  const web::KeyAction action = web::KeyDown(name, modifiers, keys);
+  if (action != web::KeyAction::kTyped) {
+    if (!keys.empty()) Finding("a key left or taken as a break typed " + Show(keys));
+    return;
+  }
+  if (modifiers & web::kMetaKey) Finding("a key with Meta was taken");
+  if (keys.size() != 1) Finding("one keydown typed " + Show(keys));
+  for (const emulated::Key& key : keys) {
+    if (key.character == 0 && key.scanCode == 0) Finding("a key of character 0 and scan code 0");
+    const bool control = key.character > 0 && (key.character < 32 || key.character == 127);
+    const bool named = name == "Enter" || name == "Backspace" || name == "Escape" || name == "Tab";
+    size_t at = 0;
+    const bool glyph = !name.empty() && cp437::DecodeUtf8(name, &at) == static_cast<long>(cp437::Glyph(key.character));
+    if (control && !named && !glyph && !(modifiers & web::kCtrlKey))
+      Finding("a control code from \"" + name + "\" " + Show(keys));
+  }
+}
+
+void CheckText(const std::string& text) {
+  Keys keys;
+  web::TypeText(text, keys);
+  Keys expected;
+  size_t characters = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    if (cp437::DecodeUtf8(text, &at) < 0) continue;
+    ++characters;
+    Keys one;
+    if (web::KeyDown(text.substr(from, at - from), 0, one) == web::KeyAction::kTyped && one[0].scanCode == 0 &&
+        one[0].character >= 32 && one[0].character != 127)
+      expected.insert(expected.end(), one.begin(), one.end());
+  }
+  if (keys.size() > characters) Finding("more keys than characters: " + Show(keys));
+  for (const emulated::Key& key : keys)
+    if (key.character < 32 || key.character == 127 || key.scanCode != 0) Finding("a text typed " + Show({key}));
+  if (Show(keys) != Show(expected)) Finding("text: " + Show(keys) + "\nkeydowns: " + Show(expected));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > 4096) return 0;
+  const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  CheckKeyDown(rest, data[0] & 15);
+  CheckText(rest);
+  return 0;
+}

@@ -1,0 +1,334 @@
+// The web page in Debian's Chromium, driven by playwright-core: whole runs typed
+// into the page, the file it hands over, the ends of a run, the picture and the
+// page's layout. morvisk-replay, on the same keys, is the oracle for the file.
+//
+//   node browser_test.mjs PAGE_DIR MORVISK_REPLAY [SCENARIO...] [--screenshot FILE]
+//
+// Every scenario runs in a fresh browser context of one browser; each fails on
+// any error on the browser's console. The page is served on 127.0.0.1 by a small
+// server of the test's own, on a free port.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const args = process.argv.slice(2);
+const screenshotAt = args.indexOf('--screenshot');
+const screenshotFile = screenshotAt >= 0 ? args.splice(screenshotAt, 2)[1] : null;
+const [pageDir, replay, ...only] = args;
+const kWait = 60000;  // a loaded machine is slow; nothing here waits for a fixed time
+
+// The example application, as a key script of morvisk-replay.
+const kExample = 'Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>' +
+  'nnyasm<Enter>demos<Enter>10<Enter>nn';
+
+// What morvisk-replay leaves after a key script: the file it wrote, and the dump.
+function replayRun(script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'morvisk-web-'));
+  const result = spawnSync(replay, ['--dir', dir, '--dump', path.join(dir, '.dump'), '-'], { input: script });
+  const files = fs.readdirSync(dir).filter(name => !name.startsWith('.'));
+  const out = { status: result.status, files: {} };
+  for (const name of files) out.files[name] = fs.readFileSync(path.join(dir, name));
+  fs.rmSync(dir, { recursive: true });
+  return out;
+}
+
+function serve(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(dir, path.normalize(name));
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        response.writeHead(404);
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// ---- Driving the page ----
+
+class Run {
+  constructor(page, url) {
+    this.page = page;
+    this.errors = [];
+    page.on('console', message => {
+      if (message.type() === 'error') this.errors.push(message.text());
+    });
+    page.on('pageerror', error => this.errors.push(error.message));
+    this.url = url;
+  }
+
+  async open() {
+    // Every application file the page announces, as the group's site would get it.
+    await this.page.addInitScript(() => {
+      window.announced = [];
+      document.addEventListener('morvisk-application', event => {
+        window.announced.push({ name: event.detail.name, bytes: Array.from(event.detail.bytes) });
+      });
+    });
+    await this.page.goto(this.url);
+  }
+
+  state(value) {
+    return this.page.waitForSelector(`[data-morvisk][data-state=${value}]`, { timeout: kWait });
+  }
+
+  // Types a key script as keydowns; <Break> is Ctrl-Break, and a character that
+  // keyboard.type cannot send as a keydown (é) goes through the browser's protocol.
+  async type(script) {
+    const named = { Enter: 'Enter', Esc: 'Escape', BS: 'Backspace', Tab: 'Tab', Up: 'ArrowUp' };
+    for (const [, name, text] of script.matchAll(/<([^>]+)>|([^<]+)/g)) {
+      if (name === 'Break') await this.dispatch('Cancel', { modifiers: 2 });
+      else if (name) await this.page.keyboard.press(named[name]);
+      for (const character of text || '') {
+        if (character.charCodeAt(0) < 128) await this.page.keyboard.type(character);
+        else await this.dispatch(character, { text: character });
+      }
+    }
+  }
+
+  async dispatch(key, extra) {
+    this.cdp = this.cdp || await this.page.context().newCDPSession(this.page);
+    await this.cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', key, ...extra });
+    await this.cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key, ...extra });
+  }
+
+  async paste(text) {
+    await this.page.evaluate(text => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      const field = document.querySelector('.morvisk-keys');
+      field.focus();
+      field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    }, text);
+  }
+
+  status() {
+    return this.page.textContent('.morvisk-status');
+  }
+
+  async download() {
+    const [download] = await Promise.all([
+      this.page.waitForEvent('download', { timeout: kWait }),
+      this.page.click('.morvisk-download'),
+    ]);
+    return { name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) };
+  }
+
+  announced() {
+    return this.page.evaluate(() => window.announced);
+  }
+}
+
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+function sameBytes(a, b) {
+  return Buffer.compare(Buffer.from(a), Buffer.from(b)) === 0;
+}
+function show(bytes) {
+  return JSON.stringify(Buffer.from(bytes).toString('latin1'));
+}
+
+// A complete run ends with the file offered, announced and shown, and the prompt back.
+async function checkComplete(run, script) {
+  const expected = replayRun(script);
+  check(expected.status === 0, `morvisk-replay ended ${expected.status}`);
+  const [name] = Object.keys(expected.files);
+  await run.state('ended');
+  const file = await run.download();
+  check(file.name === name, `download named ${file.name}, not ${name}`);
+  check(sameBytes(file.bytes, expected.files[name]),
+    `downloaded ${show(file.bytes)}\nmorvisk-replay wrote ${show(expected.files[name])}`);
+  const announced = await run.announced();
+  check(announced.length === 1 && announced[0].name === name && sameBytes(announced[0].bytes, expected.files[name]),
+    `announced ${JSON.stringify(announced)}`);
+  const shown = await run.page.textContent('.morvisk-file pre');
+  check(shown.includes('Handle.....: ') && !shown.includes('\r'), `file shown as ${JSON.stringify(shown)}`);
+  check((await run.status()).includes('complete'), `status line: ${await run.status()}`);
+  return file.bytes;
+}
+
+// ---- Scenarios ----
+
+const scenarios = {
+  async example_run_and_again(run) {
+    await run.open();
+    await run.state('waiting');
+    if (screenshotFile) await run.page.screenshot({ path: screenshotFile });
+    await run.type(kExample);
+    await checkComplete(run, kExample);
+    // Run again: from the prompt once more, to a first field of its own.
+    await run.page.click('.morvisk-again');
+    await run.state('waiting');
+    await run.type('<Esc>');
+    await run.state('ended');
+    check((await run.status()).includes('status 1'), `second run: ${await run.status()}`);
+  },
+
+  async cp437_key_and_paste(run) {
+    await run.open();
+    await run.state('waiting');
+    // é as a key; the paste's line break and tab are dropped, so it cannot end the field.
+    await run.type('S\u00e9b<Enter>17<Enter>ab<Enter>');
+    await run.state('waiting');
+    await run.paste('Nor\r\nw\tay');
+    await run.type('<Enter>');
+    const rest = 'Jane Doe<Enter><Enter><Enter><Enter>nnnnn';
+    await run.type(rest);
+    const bytes = await checkComplete(run, 'S\u00e9b<Enter>17<Enter>ab<Enter>Norway<Enter>' + rest);
+    check(bytes.includes(Buffer.from([0x53, 0x82, 0x62])), 'é is not 0x82 in the file');
+  },
+
+  async escape_in_text_field(run) {
+    await run.open();
+    await run.state('waiting');
+    await run.type('<Esc>');
+    await run.state('ended');
+    check((await run.status()).includes('status 1'), await run.status());
+    check(await run.page.isVisible('.morvisk-again'), 'no control to run again');
+  },
+
+  async escape_in_yes_no_field(run) {
+    await run.open();
+    await run.state('waiting');
+    await run.type('<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Esc>');
+    await run.state('ended');
+    check((await run.status()).includes('status 0'), await run.status());
+    check(!(await run.page.isVisible('.morvisk-file')), 'a file is offered');
+  },
+
+  async ctrl_c_and_ctrl_break(run) {
+    await run.open();
+    for (const key of ['ctrl-c', 'break']) {
+      await run.state('waiting');
+      if (key === 'ctrl-c') await run.page.keyboard.press('Control+c');
+      else await run.type('<Break>');
+      await run.state('ended');
+      check((await run.status()).includes('status 255'), `${key}: ${await run.status()}`);
+      await run.page.click('.morvisk-again');
+    }
+  },
+
+  async runtime_error(run) {
+    await run.open();
+    await run.state('waiting');
+    // The file's name taken by a folder: the file cannot be put in place.
+    await run.page.evaluate(() => document.querySelector('[data-morvisk]').morvisk.FS.mkdir('/run/ab-app.nfo'));
+    await run.type('<Enter><Enter>ab<Enter><Enter><Enter><Enter><Enter><Enter>nnnnn');
+    await run.state('ended');
+    const status = await run.status();
+    check(/^Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\. \(status 5\)$/.test(status), status);
+  },
+
+  async reload_mid_run(run) {
+    await run.open();
+    await run.state('waiting');
+    await run.type('Sam');
+    await run.page.reload();
+    await run.state('waiting');
+    await run.type('<Esc>');
+    await run.state('ended');
+    check((await run.status()).includes('status 1'), await run.status());
+  },
+
+  async single_file_from_disk(run) {
+    run.url = 'file://' + path.resolve(pageDir, 'morvisk-single.html');
+    await run.open();
+    await run.state('waiting');
+    await run.type(kExample);
+    await checkComplete(run, kExample);
+  },
+
+  async layout_narrow_and_wide(run) {
+    await run.open();
+    for (const [width, height] of [[320, 640], [1920, 1080]]) {
+      await run.page.setViewportSize({ width, height });
+      await run.state('waiting');
+      const box = await run.page.evaluate(() => {
+        const canvas = document.querySelector('.morvisk canvas');
+        const rect = canvas.getBoundingClientRect();
+        return { width: rect.width, height: rect.height, rendering: getComputedStyle(canvas).imageRendering,
+          scroll: document.scrollingElement.scrollWidth, viewport: innerWidth };
+      });
+      check(Math.abs(box.width * 3 - box.height * 4) < 2, `${width}: shown ${box.width}x${box.height}, not 4:3`);
+      check(box.scroll <= box.viewport, `${width}: the page is ${box.scroll} px wide`);
+      check(box.rendering === 'pixelated', `${width}: image-rendering ${box.rendering}`);
+      if (width === 1920) check(box.height % 400 === 0, `1920: ${box.height} px high, no whole multiple of 400`);
+      else check(box.width >= 280, `320: only ${box.width} px wide`);
+    }
+  },
+
+  async fade_frame_is_darker(run) {
+    // Keeps each frame since the last black one, so the fade to the form is there
+    // when the first field waits.
+    await run.page.addInitScript(() => {
+      window.frames = [];
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+        if (!window.framesDone) {
+          if (image.data.every((value, i) => i % 4 === 3 || value === 0)) window.frames = [];
+          else window.frames.push(new Uint8ClampedArray(image.data));
+        }
+        return put.call(this, image, ...rest);
+      };
+    });
+    await run.open();
+    await run.state('waiting');
+    const result = await run.page.evaluate(() => {
+      window.framesDone = true;
+      const sum = frame => frame.reduce((total, value) => total + value, 0);
+      const full = window.frames.reduce((a, b) => (sum(b) > sum(a) ? b : a));
+      const fading = window.frames.filter(frame => sum(frame) < sum(full));
+      if (fading.length === 0) return `no frame of the fade among ${window.frames.length}`;
+      const middle = fading[Math.floor(fading.length / 2)];
+      let darker = 0;
+      for (let i = 0; i < full.length; ++i) {
+        if (i % 4 === 3) continue;
+        if (middle[i] > full[i]) return `pixel ${i >> 2} brighter in the fade: ${middle[i]} > ${full[i]}`;
+        if (middle[i] < full[i]) ++darker;
+      }
+      return darker > 0 ? '' : 'the fade frame is as bright as the form';
+    });
+    check(result === '', result);
+  },
+};
+
+// ---- Main ----
+
+const server = await serve(pageDir);
+const url = `http://127.0.0.1:${server.address().port}/`;
+// Headless, with a new profile of its own (playwright gives each launch one).
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync'],
+});
+let failed = 0;
+for (const [name, scenario] of Object.entries(scenarios)) {
+  if (only.length && !only.includes(name)) continue;
+  const context = await browser.newContext({ acceptDownloads: true });
+  const run = new Run(await context.newPage(), url);
+  const started = Date.now();
+  try {
+    await scenario(run);
+    check(run.errors.length === 0, `errors on the console: ${run.errors.join('\n')}`);
+    console.log(`ok    ${name} (${Date.now() - started} ms)`);
+  } catch (error) {
+    ++failed;
+    console.log(`FAIL  ${name}: ${error.message}`);
+  }
+  await context.close();
+}
+await browser.close();
+server.close();
+process.exit(failed ? 1 : 0);
