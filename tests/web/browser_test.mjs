@@ -165,6 +165,7 @@ const scenarios = {
     await run.open();
     await run.state('waiting');
     if (screenshotFile) await run.page.screenshot({ path: screenshotFile });
+    check(!(await run.page.isVisible('.morvisk-again')), 'a control to run again while the program runs');
     await run.type(kExample);
     await checkComplete(run, kExample);
     // Run again: from the prompt once more, to a first field of its own.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/emulated/fade_end.h"
 #include "platform/emulated/machine.h"
 #include "platform/terminal/connection.h"
 #include "platform/terminal/frame_renderer.h"
@@ -20,10 +21,8 @@ namespace terminal {
 // frame by frame is more than a terminal can take in the fade's time.
 constexpr int kFrameIntervalMs = 8;
 
-// Whether the DAC, changed since the palette last shown, has reached the end of a
-// fade: black, or the palette the run began with. A fade's steps between are
-// coalesced, but its last step always reaches the terminal.
-bool FadeEnded(const uint8_t dac[][3], const uint8_t shown[64][3], const uint8_t start[64][3]);
+// A fade's steps are coalesced, but its last step always reaches the terminal.
+using emulated::FadeEnded;
 
 // How long a door's caller may stay, and what they are told as it runs out. The
 // user's own terminal has none of these.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/emulated/machine.h"
+#include "platform/vga/vga_picture.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
 
@@ -25,6 +26,7 @@ char TextFromPage[8192];
 EM_JS(void, ReportEnd, (int status, const char* output), {
   Module.morviskEnd(status, UTF8ToString(output));
 });
+EM_JS(void, ShowNotice, (const char* text), { Module.morviskNotice(UTF8ToString(text)); });
 EM_ASYNC_JS(void, WaitForRunAgain, (), {
   await new Promise(resolve => { Module.morviskAgain = () => { Module.morviskAgain = null; resolve(); }; });
 });
@@ -79,6 +81,8 @@ EMSCRIPTEN_KEEPALIVE void MorviskTypeText() {
 int main(int argc, char** argv) {
   const vga::DotClock dots =
       argc > 1 && strcmp(argv[1], "--eight-dots") == 0 ? vga::DotClock::kEightDots : vga::DotClock::kNineDots;
+  // The page carries the font, so it carries the font's licence.
+  ShowNotice(vga::kFontNotice);
   for (;;) {
     EmptyFolder();
     const int folder = open(kFolder, O_RDONLY | O_DIRECTORY);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/emulated/cp437.h"
+#include "platform/emulated/fade_end.h"
 
 namespace web {
 
@@ -49,6 +50,7 @@ double WebHost::Now() const { return emscripten_get_now(); }
 void WebHost::Start() {
   start_ = Now();
   deadline_ = start_;
+  memcpy(startPalette_, emulated::PC.dac.entries, sizeof startPalette_);
   Present(false);
 }
 
@@ -114,6 +116,8 @@ void WebHost::Pause(uint16_t milliseconds) {
   double now = Now();
   if (now - deadline_ > kResyncMs) deadline_ = now;
   OfferNewFiles();
+  // The last step of a fade is always drawn, even where no sleep follows.
+  if (emulated::FadeEnded(emulated::PC.dac.entries, shown_.dac, startPalette_)) Present(false);
   // Sleep to the deadline, not for the time asked: a browser's timer takes 4 ms at
   // the least, so short pauses add up until one is worth a sleep.
   while (deadline_ - now >= 1) {

@@ -22,8 +22,9 @@ class WebHost : public emulated::Host {
 
   // Starts the clock; the first frame is the screen as it is.
   void Start();
-  // A frame is drawn whenever the page gets to paint: before every sleep, and at
-  // each change of the blink and cursor phase while a key is awaited.
+  // A frame is drawn whenever the page gets to paint: before every sleep, at each
+  // change of the blink and cursor phase while a key is awaited, and at the end
+  // of every fade.
   void WaitForKey() override;
   void Pause(uint16_t milliseconds) override;
   void PollKeys() override;
@@ -47,6 +48,7 @@ class WebHost : public emulated::Host {
   double start_ = 0;
   double deadline_ = 0;  // when the pauses so far are over, in the page's milliseconds
   std::deque<emulated::Key> typed_;  // keys that the BIOS buffer had no room for yet
+  uint8_t startPalette_[64][3];  // where every fade-in ends
   std::set<std::string> offered_;
   std::string standardOutput_;
 

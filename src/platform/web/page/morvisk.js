@@ -27,11 +27,8 @@
 .morvisk-file { max-width: 720px; margin: 0.5em auto; }
 .morvisk-file pre { background: #000; color: #ccc; padding: 8px; overflow: auto;
   font: 13px/1.25 monospace; }
-.morvisk a { color: #7cf; }`;
-
-  const licence = 'This page contains the Linux console font from Debian\'s console-data ' +
-    'package, under the GNU GPL version 2, so the page as a whole is distributed under ' +
-    'the GPL-2.0; its source is the Morvisk repository (Morvisk itself: MIT licence).';
+.morvisk a { color: #7cf; }
+.morvisk [hidden] { display: none; }`;
 
   function loadCore() {
     // The single-file page carries the program inside it.
@@ -78,7 +75,7 @@
     const again = root.querySelector('.morvisk-again');
     const fileBox = root.querySelector('.morvisk-file');
     const download = root.querySelector('.morvisk-download');
-    root.querySelector('.morvisk-licence').textContent = licence;
+    const notice = root.querySelector('.morvisk-licence');
     root.dataset.state = 'running';
     let core = null;
     let image = null;
@@ -170,6 +167,7 @@
     loadCore().then(factory => factory({
       arguments: root.dataset.dots === '8' ? ['--eight-dots'] : [],
       morviskFrame: frame,
+      morviskNotice: text => { notice.textContent = text; },
       morviskWaiting: waiting => { root.dataset.state = waiting ? 'waiting' : 'running'; },
       morviskFile: (name, bytes, text) => {
         if (download.href) URL.revokeObjectURL(download.href);
