@@ -35,6 +35,25 @@ function replayRun(script) {
   return out;
 }
 
+// The screen that the page starts from, as a morvisk-replay --screen file.
+function promptScreen() {
+  const rows = ['C:\\>morvisk'.padEnd(80), ...Array(24).fill(' '.repeat(80))];
+  const attributes = Array(25).fill('07'.repeat(80));
+  return ['screen', ...rows, 'attributes', ...attributes, 'cursor 12 1', ''].join('\n');
+}
+
+// morvisk-replay's picture of the run from the page's prompt, as a data: URL.
+function replayPicture(script, extra) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'morvisk-web-'));
+  fs.writeFileSync(path.join(dir, '.screen'), promptScreen());
+  const png = path.join(dir, '.png');
+  spawnSync(replay, ['--dir', dir, '--screen', path.join(dir, '.screen'), '--png', png, '--png-dots', '9',
+    ...extra, '-'], { input: script });
+  const url = 'data:image/png;base64,' + fs.readFileSync(png).toString('base64');
+  fs.rmSync(dir, { recursive: true });
+  return url;
+}
+
 function serve(dir) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
   const server = http.createServer((request, response) => {
@@ -164,7 +183,7 @@ const scenarios = {
   async example_run_and_again(run) {
     await run.open();
     await run.state('waiting');
-    if (screenshotFile) await run.page.screenshot({ path: screenshotFile });
+    if (screenshotFile) await run.page.locator('[data-morvisk]').screenshot({ path: screenshotFile });
     check(!(await run.page.isVisible('.morvisk-again')), 'a control to run again while the program runs');
     await run.type(kExample);
     await checkComplete(run, kExample);
@@ -267,6 +286,53 @@ const scenarios = {
       if (width === 1920) check(box.height % 400 === 0, `1920: ${box.height} px high, no whole multiple of 400`);
       else check(box.width >= 280, `320: only ${box.width} px wide`);
     }
+  },
+
+  async pictures_match_replay(run) {
+    // The pictures that morvisk-replay draws on the same keys: the first field in
+    // both halves of the cursor's blink, the closing screen once faded in, and the
+    // prompt given back. Each frame the page draws is compared with them.
+    const pictures = {
+      'first field, cursor shown': replayPicture('', ['--png-time', '5071']),
+      'first field, cursor hidden': replayPicture('', ['--png-time', '4950']),
+      'closing screen': replayPicture(kExample, ['--png-time', '1295']),
+      'prompt given back': replayPicture(kExample, []),
+    };
+    await run.page.addInitScript(pictures => {
+      window.seen = {};
+      const wanted = Promise.all(Object.entries(pictures).map(async ([name, url]) => {
+        const image = new Image();
+        image.src = url;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return [name, context.getImageData(0, 0, image.width, image.height).data];
+      }));
+      wanted.then(list => { window.wanted = list; });
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+        for (const [name, data] of window.wanted || []) {
+          if (window.seen[name] || data.length !== image.data.length) continue;
+          let same = true;
+          for (let i = 0; same && i < data.length; ++i) same = data[i] === image.data[i];
+          if (same) window.seen[name] = true;
+        }
+        return put.call(this, image, ...rest);
+      };
+    }, pictures);
+    await run.open();
+    await run.page.waitForFunction(() => window.wanted !== undefined, null, { timeout: kWait });
+    await run.state('waiting');
+    const seen = names => run.page.waitForFunction(names => names.every(name => window.seen[name]), names,
+      { timeout: kWait }).catch(async () => {
+      const drawn = await run.page.evaluate(() => window.seen);
+      throw new Error(`never drawn as morvisk-replay draws it: ${names.filter(name => !drawn[name]).join(', ')}`);
+    });
+    await seen(['first field, cursor shown', 'first field, cursor hidden']);
+    await run.type(kExample);
+    await run.state('ended');
+    await seen(['closing screen', 'prompt given back']);
   },
 
   async fade_frame_is_darker(run) {
