@@ -109,8 +109,9 @@ def draw_in_tmux(stream_path, work, height=ROWS):
     env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
     env.pop("TMUX", None)
     tmux = ["tmux", "-u", "-L", socket, "-f", config]
-    # Output post-processing off, so that the stream's line breaks arrive as they are.
-    command = "stty -opost; cat '%s'; touch '%s'; exec sleep 60" % (stream_path, done)
+    # Output post-processing off, so that the stream's line breaks arrive as they
+    # are; no echo, so tmux's answers to a stream's questions do not land on it.
+    command = "stty -opost -echo; cat '%s'; touch '%s'; exec sleep 60" % (stream_path, done)
     subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", str(height), command], env=env, check=True)
     try:
         size = subprocess.run(tmux + ["display-message", "-p", "#{pane_width}x#{pane_height}"], env=env,

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Whole calls of morvisk --door shown on the model of a BBS terminal that wraps at
 once (morvisk-bbs-model): a SyncTERM caller on a socket at 80x24 with a settable
-palette, and an fTelnet caller on pipes at 80x25 without one. Nothing may ever
+palette, and an fTelnet caller on pipes at 80x25 without one (a caller on pipes
+cannot answer the door's questions, so the door goes on at the size it assumes). Nothing may ever
 scroll while the form is up, nothing may reach the caller that such a terminal
 would misread, the screen must be the one morvisk-replay shows after the same
 keys, colour for colour, and the end must leave the terminal sane (palette reset,
@@ -114,7 +115,9 @@ def call(how, style, rows, palette, keys, complete):
                 check(fault is None, "%s: the screen never became the replay's: %s" % (what, fault))
                 door.hang_up("close")
                 door.wait(30)
-            report, cells = shown(door.caller.snapshot(), style, rows, palette)
+            stream = door.caller.snapshot()
+            check((b"\x1b]4;" in stream) == palette, "%s: the palette is%s set" % (what, " not" if palette else ""))
+            report, cells = shown(stream, style, rows, palette)
             check(report["scrolls"] == "0", "%s: the screen scrolled %s times" % (what, report["scrolls"]))
             check(not report["faults"], "%s: the door sent %s" % (what, report["faults"]))
             check(first_difference(want, cells) is None,
