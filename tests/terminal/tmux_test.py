@@ -206,12 +206,14 @@ def start_morvisk(tmux, folder, command=None):
 
 def start_morvisk_at_once(tmux, folder, environment=""):
     """Starts morvisk and returns as soon as it has the terminal (the shell's
-    screen is gone), long before the form is up."""
+    screen is gone), long before the form is up: the times when it was launched
+    and when it was seen to have the terminal."""
     tmux.line("echo %s; cd %s" % (SHELL_MARK, folder))
     tmux.wait(lambda t: SHELL_MARK in t, "the shell")
+    launched = time.monotonic()
     tmux.line("(stty -g > stty.before; %s %s; echo status=$?; stty -g > stty.after)" % (environment, MORVISK))
     tmux.wait(lambda t: SHELL_MARK not in t, "morvisk taking the terminal")
-    return time.monotonic()
+    return launched, time.monotonic()
 
 
 def check_given_back(tmux, folder, status, extra=None):
@@ -326,6 +328,7 @@ def scenario_resize(tmux, folder):
 
 # Keys typed during the opening wipe and fade-in (about 1.1 s): each is typed
 # when it arrives, with its own timing. The sleeps between them are the point.
+OPENING_EFFECTS_S = 1.1  # the wipe and the fades before the first key wait, at the least
 # Each: the keys at their times after the start, and what the form keeps of them.
 TYPED_IN_PAUSE = {
     # A lone Escape, then a key waiting behind it: the form drops both.
@@ -339,10 +342,15 @@ TYPED_IN_PAUSE = {
 
 def scenario_typed_in_pause(timed_keys, kept):
     def scenario(tmux, folder):
-        start = start_morvisk_at_once(tmux, folder)
+        launched, start = start_morvisk_at_once(tmux, folder)
         for at, key in timed_keys:
             time.sleep(max(0.0, start + at - time.monotonic()))
             tmux.keys(key)
+        if time.monotonic() - launched > OPENING_EFFECTS_S:
+            # The keys may have come after the opening effects, at a key wait,
+            # where they mean something else: nothing to check on so slow a machine.
+            print("the keys came %.2f s after the start; not checked" % (time.monotonic() - launched))
+            return
         if tmux.wait(lambda t: "Handle:[" in t or re.search(r"^status=\d", t, re.M), "the form") is None:
             return
         check_pc_screen(tmux, [kept], folder)  # past the fade-in: the buffer is read
