@@ -25,6 +25,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
     -DMORVISK_FUZZ=ON -DMORVISK_TEST_GROUPS=fuzz >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; exit 2; }
+else
+  # Configured again, so that a fuzz target added since is known to the build.
+  cmake "$build" >"$build/configure.log" 2>&1 || { cat "$build/configure.log"; exit 2; }
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}" >"$build/fuzz-build.log" 2>&1 ||
   { tail -50 "$build/fuzz-build.log"; exit 2; }
