@@ -140,6 +140,31 @@ def bad_drop_files(folder):
     check(result.returncode == 64 and b"--rows needs a number" in result.stderr, "a bad option: %r" % result.stderr)
 
 
+def sizes(folder):
+    """The caller's size: the cursor report has the last word; without one, the
+    host's hints in their order; a settable palette only when the answer says so."""
+    quiet = ["--reply-wait", "300"]
+    cases = [
+        ("socket", {"rows": 25}, None, [], "80x25 (from the cursor report), palette settable"),
+        ("socket", {"rows": 24, "palette": False}, None, ["--rows", "25"], "80x24 (from the cursor report)\n"),
+        ("socket", {"answer": False}, None, quiet + ["--columns", "132", "--rows", "50"], "132x50 (from the command line)"),
+        ("pty", {"answer": False}, door_sys(3600, rows=25), quiet, "80x25 (from the drop file)"),
+        ("pty", {"answer": False}, None, quiet, "80x25 (from the pseudo-terminal)"),
+        ("pipes", {"answer": False}, None, quiet, "80x24 (assumed)"),
+    ]
+    for how, caller, drop, extra, expected in cases:
+        door = Door(MORVISK, folder, how, drop=drop, extra=extra, caller_options=caller)
+        try:
+            waited = door.caller.wait_for_key_wait()
+            door.hang_up("sighup")
+            door.wait(20)
+            log = door.log.decode(errors="replace") + " "
+            check(waited and expected in log, "%s %s %s: the log says %r, not %r" % (how, caller, extra, log,
+                                                                                  expected))
+        finally:
+            door.close()
+
+
 IDLE = ["--idle-notice", "1", "--idle-end", "2"]
 SCENARIOS = {
     "complete_socket": lambda f: complete(f, "socket"),
@@ -156,6 +181,7 @@ SCENARIOS = {
     "idle": lambda f: [ending(f, how, "idle", 1, b"No key for too long", keys=b"Sam", extra=IDLE)
                        for how in ("socket", "pty")],
     "bad_drop_files": bad_drop_files,
+    "sizes": sizes,
 }
 
 
