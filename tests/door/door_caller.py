@@ -40,8 +40,8 @@ class Caller:
     """What the door sends, gathered by a thread; the terminal's questions answered
     as CTerm answers them (rows x columns, a settable palette or none), or not at
     all. With bits_per_second, the bytes are taken from the door no faster than a
-    modem of that speed passes them, and the socket's buffers are kept small so
-    that the door feels it."""
+    modem of that speed passes them (Door's small_buffers keeps the socket's
+    buffers small, so that the door feels it)."""
 
     def __init__(self, fd, rows=24, columns=80, palette=True, answer=True, bits_per_second=None):
         self.fd = fd
@@ -56,31 +56,26 @@ class Caller:
 
     def _read(self):
         scanned = 0
-        budget, last = 0.0, time.monotonic()
+        # A modem's line: each byte takes 10 bits' time, and what the door sends
+        # next waits in the socket until the line is free again.
+        line_free = time.monotonic()
+        chunk = max(1, self.bits_per_second // 1000) if self.bits_per_second else 4096
         while True:
-            size = 4096
-            if self.bits_per_second:
-                now = time.monotonic()
-                budget = min(budget + (now - last) * self.bits_per_second / 10, 64)
-                last = now
-                if budget < 1:
-                    time.sleep((1 - budget) * 10 / self.bits_per_second)
-                    continue
-                size = int(budget)
             try:
                 ready, _, _ = select.select([self.fd], [], [], 0.5)
                 if not ready:
                     continue
-                data = os.read(self.fd, size)
+                data = os.read(self.fd, chunk)
             except OSError:
                 data = b""
+            if data and self.bits_per_second:
+                line_free = max(line_free, time.monotonic()) + len(data) * 10 / self.bits_per_second
+                time.sleep(max(0.0, line_free - time.monotonic()))
             with self.lock:
                 if not data:
                     self.ended = True
                     self.lock.notify_all()
                     return
-                if self.bits_per_second:
-                    budget -= len(data)
                 self.output += data
                 self.arrivals.append((time.monotonic(), len(self.output)))
                 self.lock.notify_all()
