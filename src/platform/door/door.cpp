@@ -49,9 +49,10 @@ const char kUsage[] =
     "describes: on its socket when DOOR32.SYS names an open one, on 127.0.0.1:PORT\n"
     "with --connect, else on standard input and output. The application file lands in\n"
     "DIR (the current folder unless told). --columns and --rows are the host's size\n"
-    "hints; the terminal's cursor report, awaited up to --reply-wait (2000 ms), has the\n"
-    "last word. No key for --idle-notice seconds (300) shows a notice; --idle-end more\n"
-    "(60) ends the run with status 1. Messages for the sysop go to standard error.\n";
+    "hints (0: unknown); the terminal's cursor report, awaited up to --reply-wait\n"
+    "(2000 ms), has the last word. No key for --idle-notice seconds (300) shows a\n"
+    "notice; --idle-end more (60) ends the run with status 1.\n"
+    "Messages for the sysop go to standard error.\n";
 
 struct Options {
   const char* dropFile = nullptr;
@@ -125,11 +126,11 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* fault) {
     } else if (name == "--connect") {
       if (!numeric(1, 65535)) return false;
       options->port = static_cast<int>(number);
-    } else if (name == "--columns") {
-      if (!numeric(1, 999)) return false;
+    } else if (name == "--columns") {  // 0: the host does not know
+      if (!numeric(0, 999)) return false;
       options->columns = static_cast<int>(number);
     } else if (name == "--rows") {
-      if (!numeric(1, 999)) return false;
+      if (!numeric(0, 999)) return false;
       options->rows = static_cast<int>(number);
     } else if (name == "--idle-notice") {
       if (!numeric(1, 24 * 3600)) return false;
@@ -296,6 +297,11 @@ bool WantsDoor(int argc, char** argv) {
 }
 
 int RunDoor(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (strcmp(argv[i], "--help") == 0) {
+      fputs(kUsage, stdout);
+      return 0;
+    }
   Options options;
   std::string fault;
   if (!ReadOptions(argc, argv, &options, &fault)) return Usage(fault.c_str());
