@@ -125,10 +125,12 @@ class Caller:
 class Door:
     """morvisk --door started as a BBS starts it. how: 'socket' (a loopback TCP
     socket whose number is in DOOR32.SYS), 'pty' (standard I/O on a pseudo-terminal
-    left cooked with echo, as hosts leave it), 'connect' (the door connects to a
-    port, as ENiGMA's socket doors do) or 'pipes'."""
+    left cooked with echo, as hosts leave it; with shared_stderr standard error is
+    that terminal too, as ENiGMA½ has it), 'connect' (the door connects to a port,
+    as ENiGMA½'s socket doors do) or 'pipes'."""
 
-    def __init__(self, morvisk, folder, how, drop=None, extra=(), caller_options=None, small_buffers=False):
+    def __init__(self, morvisk, folder, how, drop=None, extra=(), caller_options=None, small_buffers=False,
+                 shared_stderr=False):
         self.folder, self.how = folder, how
         self.master = self.client = None
         caller_options = caller_options or {}
@@ -174,7 +176,8 @@ class Door:
             to_door, self.pipe_in = os.pipe()
             self.pipe_out, from_door = os.pipe()
             stdin, stdout = to_door, from_door
-        self.process = subprocess.Popen(args + list(extra), stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+        stderr = stdout if shared_stderr else subprocess.PIPE
+        self.process = subprocess.Popen(args + list(extra), stdin=stdin, stdout=stdout, stderr=stderr,
                                         pass_fds=pass_fds, start_new_session=True, cwd=folder)
         self.log = b""
         if how == "socket":
@@ -218,6 +221,7 @@ class Door:
         when it still runs after timeout seconds."""
         try:
             _, self.log = self.process.communicate(timeout=timeout)
+            self.log = self.log or b""
         except subprocess.TimeoutExpired:
             return None
         status = self.process.returncode

@@ -86,9 +86,10 @@ def complete(folder, how, **options):
         check(application(folder) == EXAMPLE_FILE, "%s: the file is %r" % (how, application(folder)))
         check(not leftovers(folder), "%s: temporary files left: %s" % (how, leftovers(folder)))
         log = door.log.decode(errors="replace")
-        check("node 3, Sample (Jane Doe)" in log and "wrote ab-app.nfo" in log and "ended: completed, status 0" in log,
-              "%s: the sysop's log is %r" % (how, log))
-        check(len(log.splitlines()) == 3, "%s: more than three lines for the sysop: %r" % (how, log))
+        if not options.get("shared_stderr"):  # there, the caller's stream shows none of them
+            check("node 3, Sample (Jane Doe)" in log and "wrote ab-app.nfo" in log and
+                  "ended: completed, status 0" in log, "%s: the sysop's log is %r" % (how, log))
+            check(len(log.splitlines()) == 3, "%s: more than three lines for the sysop: %r" % (how, log))
         check_caller_stream(door, how)
         check_sane_end(door, how)
     finally:
@@ -169,6 +170,8 @@ IDLE = ["--idle-notice", "1", "--idle-end", "2"]
 SCENARIOS = {
     "complete_socket": lambda f: complete(f, "socket"),
     "complete_pty": lambda f: complete(f, "pty"),
+    # ENiGMA½'s way: standard input, output and error are one pseudo-terminal.
+    "complete_pty_shared": lambda f: complete(f, "pty", shared_stderr=True),
     "complete_connect": lambda f: complete(f, "connect"),
     "complete_pipes": lambda f: complete(f, "pipes", extra=["--reply-wait", "0"]),
     # A slow link: the output queue holds back frames, and the run still completes.

@@ -63,8 +63,20 @@ struct Options {
   long replyWaitMs = 2000;
 };
 
+// Standard error is the caller's own connection: ENiGMA½ gives the door one
+// pseudo-terminal for all three, and a host that closed standard error may have
+// handed the socket over in its place. The sysop's lines must not reach the caller.
+bool QuietLog = false;
+
+bool SameFile(int a, int b) {
+  struct stat first, second;
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino && first.st_rdev == second.st_rdev;
+}
+
 // One line for the sysop's log.
 void Log(const char* format, ...) {
+  if (QuietLog) return;
   char line[512];
   va_list arguments;
   va_start(arguments, format);
@@ -302,6 +314,16 @@ int RunDoor(int argc, char** argv) {
       fputs(kUsage, stdout);
       return 0;
     }
+  // A host may close every descriptor but the socket (Synchronet's socket doors):
+  // the first files opened would then take 0 to 2, and a log line would land in one.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      const int null = open("/dev/null", O_RDWR);
+      if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+      }
+    }
   Options options;
   std::string fault;
   if (!ReadOptions(argc, argv, &options, &fault)) return Usage(fault.c_str());
@@ -324,6 +346,8 @@ int RunDoor(int argc, char** argv) {
     Log("cannot set up signal handling");
     return kUnavailable;
   }
+  // A door has no shell to stop it for.
+  signal(SIGTSTP, SIG_IGN);
 
   int input = STDIN_FILENO, output = STDOUT_FILENO;
   bool telnet = false;
@@ -348,6 +372,7 @@ int RunDoor(int argc, char** argv) {
     if (telnet) where += ", a socket";
   }
 
+  QuietLog = SameFile(STDERR_FILENO, input) || SameFile(STDERR_FILENO, output);
   Link link(input, output, telnet);
   if (!link.TakeTerminal()) {
     Log("cannot set the modes of the caller's terminal: %s", strerror(errno));
