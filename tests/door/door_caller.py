@@ -50,6 +50,7 @@ class Caller:
         self.output = bytearray()
         self.arrivals = []  # (time, offset after the bytes): when each part of the output came
         self.ended = False
+        self.stopping = False
         self.lock = threading.Condition()
         self.thread = threading.Thread(target=self._read, daemon=True)
         self.thread.start()
@@ -60,9 +61,9 @@ class Caller:
         # next waits in the socket until the line is free again.
         line_free = time.monotonic()
         chunk = max(1, self.bits_per_second // 1000) if self.bits_per_second else 4096
-        while True:
+        while not self.stopping:
             try:
-                ready, _, _ = select.select([self.fd], [], [], 0.5)
+                ready, _, _ = select.select([self.fd], [], [], 0.1)
                 if not ready:
                     continue
                 data = os.read(self.fd, chunk)
@@ -95,6 +96,12 @@ class Caller:
                             scanned = at + len(ATTRIBUTES_QUESTION)
                         self.type(reply)
                     scanned = max(scanned, len(self.output) - 8)
+
+    def stop(self):
+        """Stops reading, before the descriptor is closed: its number may soon be
+        another connection's."""
+        self.stopping = True
+        self.thread.join(10)
 
     def type(self, data):
         try:
@@ -207,10 +214,14 @@ class Door:
         if way == "sighup":
             self.process.send_signal(signal.SIGHUP)
         elif way == "reset":
+            self.caller.stop()
             self.client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.client.close()
+            self.client = None
         elif self.how == "pty":
+            self.caller.stop()
             os.close(self.master)
+            self.master = None
         elif self.how == "pipes":
             os.close(self.pipe_in)
         else:
@@ -231,6 +242,7 @@ class Door:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self.caller.stop()
         for fd in (self.master, getattr(self, "slave", None)):
             if fd is not None:
                 try:
