@@ -9,10 +9,10 @@
 // server of the test's own, on a free port.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { kChromiumOptions, serve } from './page_server.mjs';
 
 const args = process.argv.slice(2);
 const screenshotAt = args.indexOf('--screenshot');
@@ -52,25 +52,6 @@ function replayPicture(script, extra) {
   const url = 'data:image/png;base64,' + fs.readFileSync(png).toString('base64');
   fs.rmSync(dir, { recursive: true });
   return url;
-}
-
-function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-  const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(dir, path.normalize(name));
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      response.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
-      response.end(data);
-    });
-  });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // ---- Driving the page ----
@@ -374,12 +355,7 @@ const scenarios = {
 
 const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
-// Headless, with a new profile of its own (playwright gives each launch one).
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-});
+const browser = await chromium.launch(kChromiumOptions);
 let failed = 0;
 for (const [name, scenario] of Object.entries(scenarios)) {
   if (only.length && !only.includes(name)) continue;

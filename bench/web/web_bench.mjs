@@ -1,0 +1,164 @@
+// The web page's figures in headless Chromium: a complete run's wall time beside
+// its pauses, key to changed pixels, what the page does while a key is awaited,
+// and the bytes a visitor downloads.
+//
+//   node bench/web/web_bench.mjs PAGE_DIR MORVISK_REPLAY [LATENCY_KEYS]
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import url from 'node:url';
+import zlib from 'node:zlib';
+
+const root = path.resolve(path.dirname(url.fileURLToPath(import.meta.url)), '../..');
+const { chromium } = await import(path.join(root, 'tests/web/node_modules/playwright-core/index.mjs'));
+const { kChromiumOptions, serve } = await import(path.join(root, 'tests/web/page_server.mjs'));
+
+const [pageDir, replay, latencyKeys = '200'] = process.argv.slice(2);
+const kExample = ['Sample', 'Enter', '17', 'Enter', 'ab', 'Enter', 'Norway', 'Enter', 'Jane Doe', 'Enter',
+  'Enter', 'Enter', 'Enter', 'nny', 'asm', 'Enter', 'demos', 'Enter', '10', 'Enter', 'nn'];
+const kScript = kExample.map(part => (part === 'Enter' ? '<Enter>' : part)).join('');
+
+function percentile(values, p) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil(p / 100 * sorted.length) - 1)];
+}
+
+// The pauses of the same run, from morvisk-replay's virtual clock.
+function replayPauses() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'morvisk-bench-'));
+  spawnSync(replay, ['--dir', dir, '--dump', path.join(dir, 'dump'), '-'], { input: kScript });
+  const time = Number(/^time (\d+)$/m.exec(fs.readFileSync(path.join(dir, 'dump'), 'utf8'))[1]);
+  fs.rmSync(dir, { recursive: true });
+  return time;
+}
+
+// Counts what the page does: frames put on the canvas, timers set, animation
+// frames asked for; and when the first frame came.
+function instrument() {
+  window.counts = { frames: 0, timers: 0, animationFrames: 0 };
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    ++window.counts.frames;
+    window.lastFrame = performance.now();
+    if (window.firstFrame === undefined) window.firstFrame = window.lastFrame;
+    return put.apply(this, args);
+  };
+  const setTimer = window.setTimeout;
+  window.setTimeout = function (...args) {
+    ++window.counts.timers;
+    return setTimer.apply(this, args);
+  };
+  const animate = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (...args) {
+    ++window.counts.animationFrames;
+    return animate.apply(this, args);
+  };
+  document.addEventListener('morvisk-end', () => { window.ended = performance.now(); });
+}
+
+const server = await serve(pageDir);
+const address = `http://127.0.0.1:${server.address().port}/`;
+const browser = await chromium.launch(kChromiumOptions);
+
+// A complete run, every key typed ahead the moment the program can take keys, so
+// that no key wait falls in the time measured.
+{
+  const pauses = replayPauses();
+  const page = await browser.newPage();
+  await page.addInitScript(instrument);
+  await page.goto(address);
+  await page.evaluate(async keys => {
+    const root = document.querySelector('[data-morvisk]');
+    while (!root.morvisk._MorviskKeyDown) await new Promise(resolve => setTimeout(resolve, 0));
+    for (const part of keys) {
+      for (const key of part === 'Enter' ? ['Enter'] : part)
+        document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+    }
+  }, kExample);
+  await page.waitForFunction(() => window.ended !== undefined, null, { timeout: 60000 });
+  const wall = await page.evaluate(() => window.ended - window.firstFrame);
+  console.log(`complete run: ${wall.toFixed(0)} ms from the first frame to the end, pauses ${pauses} ms, ` +
+    `ratio ${(wall / pauses).toFixed(3)} (goal <= 1.02)`);
+  await page.close();
+}
+
+// Key to changed pixels: a character, then Backspace, in the first field; each
+// keydown's time stamp against the frame put on the canvas that shows it, and
+// against the next animation frame after it, which paints it (an animation frame
+// loop keeps Chromium's frames going, as a visible page's would).
+{
+  const page = await browser.newPage();
+  await page.addInitScript(instrument);
+  await page.goto(address);
+  await page.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: 60000 });
+  await page.evaluate(() => {
+    window.latencies = [];
+    let pending = null;
+    // A frame's time stamp is its start, which may be before the frame was put,
+    // yet that frame paints it: what counts is when its callbacks run.
+    requestAnimationFrame(function loop() {
+      const now = performance.now();
+      if (pending && window.counts.frames > pending.frames) {
+        window.latencies.push([window.lastFrame - pending.pressed, now - pending.pressed]);
+        pending = null;
+      }
+      requestAnimationFrame(loop);
+    });
+    document.addEventListener('keydown', event => {
+      pending = { pressed: event.timeStamp, frames: window.counts.frames };
+    }, true);
+  });
+  const n = Number(latencyKeys);
+  for (let i = 0; i < n; ++i) {
+    await page.keyboard.press(i % 2 ? 'Backspace' : 'x');
+    // Polled by a timer, not by animation frames, so that keys come at any point of a frame.
+    await page.waitForFunction(count => window.latencies.length >= count, i + 1, { timeout: 60000, polling: 7 });
+  }
+  const latencies = await page.evaluate(() => window.latencies);
+  const put = latencies.map(pair => pair[0]);
+  const painted = latencies.map(pair => pair[1]);
+  console.log(`key to frame put on the canvas, ${n} keys: p50 ${percentile(put, 50).toFixed(2)} ms, ` +
+    `p99 ${percentile(put, 99).toFixed(2)} ms, max ${Math.max(...put).toFixed(2)} ms`);
+  console.log(`key to the animation frame that paints it: p50 ${percentile(painted, 50).toFixed(2)} ms, ` +
+    `p99 ${percentile(painted, 99).toFixed(2)} ms (goal <= 16.7)`);
+
+  await page.close();
+}
+
+// Waiting for a key: over five seconds, only the cursor's and blink's phases.
+{
+  const page = await browser.newPage();
+  await page.addInitScript(instrument);
+  await page.goto(address);
+  await page.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: 60000 });
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
+    .map(metric => [metric.name, metric.value]));
+  const before = await page.evaluate(() => ({ ...window.counts }));
+  const start = await metrics();
+  await page.waitForTimeout(5000);  // the bench measures an idle stretch of this length
+  const end = await metrics();
+  const after = await page.evaluate(() => ({ ...window.counts }));
+  console.log(`waiting for a key, 5 s: ${after.frames - before.frames} frames, ${after.timers - before.timers} ` +
+    `timers, ${after.animationFrames - before.animationFrames} animation frames, script ` +
+    `${((end.ScriptDuration - start.ScriptDuration) * 1000).toFixed(1)} ms, tasks ` +
+    `${((end.TaskDuration - start.TaskDuration) * 1000).toFixed(1)} ms (the cursor turns every 114 ms)`);
+  await page.close();
+}
+
+await browser.close();
+server.close();
+
+// What a visitor downloads.
+let total = 0;
+for (const name of ['index.html', 'morvisk.js', 'morvisk-core.js', 'morvisk-core.wasm']) {
+  const data = fs.readFileSync(path.join(pageDir, name));
+  const gzipped = zlib.gzipSync(data, { level: 9 }).length;
+  total += gzipped;
+  console.log(`${name.padEnd(20)} ${String(data.length).padStart(7)} bytes, gzip -9 ${String(gzipped).padStart(6)}`);
+}
+console.log(`the page in all, gzip -9: ${total} bytes = ${(total / 1024).toFixed(1)} KiB (goal <= 64 KiB)`);
+const single = fs.readFileSync(path.join(pageDir, 'morvisk-single.html'));
+console.log(`morvisk-single.html  ${single.length} bytes, gzip -9 ${zlib.gzipSync(single, { level: 9 }).length}`);
