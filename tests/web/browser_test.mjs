@@ -139,6 +139,26 @@ function show(bytes) {
   return JSON.stringify(Buffer.from(bytes).toString('latin1'));
 }
 
+// The screen as the run left it is the picture morvisk-replay draws after the same keys.
+async function checkLeftAsReplay(run, script) {
+  const picture = replayPicture(script, []);
+  const difference = await run.page.evaluate(async url => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.querySelector('.morvisk canvas');
+    const scratch = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    scratch.drawImage(image, 0, 0);
+    const wanted = scratch.getImageData(0, 0, image.width, image.height).data;
+    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    if (wanted.length !== shown.length) return `canvas ${canvas.width}x${canvas.height}, replay ${image.width}x${image.height}`;
+    for (let i = 0; i < wanted.length; ++i)
+      if (wanted[i] !== shown[i]) return `pixel ${(i >> 2) % image.width},${Math.floor((i >> 2) / image.width)} differs`;
+    return '';
+  }, picture);
+  check(difference === '', `the screen as left is not morvisk-replay's: ${difference}`);
+}
+
 // A complete run ends with the file offered, announced and shown, and the prompt back.
 async function checkComplete(run, script) {
   const expected = replayRun(script);
@@ -180,7 +200,14 @@ const scenarios = {
     await run.open();
     await run.state('waiting');
     // é as a key; the paste's line break and tab are dropped, so it cannot end the field.
-    await run.type('S\u00e9b<Enter>17<Enter>ab<Enter>');
+    await run.type('S\u00e9b<Enter>');
+    // Text without a keydown, as an input method or an on-screen keyboard gives it,
+    // into the field that a tap on the screen focuses.
+    await run.page.click('.morvisk-screen');
+    check(await run.page.evaluate(() => document.activeElement.className === 'morvisk-keys'),
+      'a tap on the screen does not focus the keyboard field');
+    await run.cdp.send('Input.insertText', { text: '1\u20ac7' });
+    await run.type('<Enter>ab<Enter>');
     await run.state('waiting');
     await run.paste('Nor\r\nw\tay');
     await run.type('<Enter>');
@@ -197,25 +224,30 @@ const scenarios = {
     await run.state('ended');
     check((await run.status()).includes('status 1'), await run.status());
     check(await run.page.isVisible('.morvisk-again'), 'no control to run again');
+    await checkLeftAsReplay(run, '<Esc>');
   },
 
   async escape_in_yes_no_field(run) {
     await run.open();
     await run.state('waiting');
-    await run.type('<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Esc>');
+    const keys = '<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter><Esc>';
+    await run.type(keys);
     await run.state('ended');
     check((await run.status()).includes('status 0'), await run.status());
     check(!(await run.page.isVisible('.morvisk-file')), 'a file is offered');
+    await checkLeftAsReplay(run, keys);
   },
 
   async ctrl_c_and_ctrl_break(run) {
     await run.open();
     for (const key of ['ctrl-c', 'break']) {
       await run.state('waiting');
+      await run.type('Sam');
       if (key === 'ctrl-c') await run.page.keyboard.press('Control+c');
       else await run.type('<Break>');
       await run.state('ended');
       check((await run.status()).includes('status 255'), `${key}: ${await run.status()}`);
+      await checkLeftAsReplay(run, 'Sam<Break>');
       await run.page.click('.morvisk-again');
     }
   },
