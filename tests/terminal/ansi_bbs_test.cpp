@@ -71,7 +71,8 @@ void WantedColour(const PcScreen& pc, int textColour, bool background, bool ownP
 uint8_t WantedGlyph(uint8_t character) { return static_cast<uint8_t>(terminal::GlyphBytes(character, false)[0]); }
 
 // The model shows the PC's screen (its first rows on a shorter terminal); returns
-// the first difference.
+// the first difference. A blank cell's foreground cannot be seen, so it is not
+// compared there (the profile leaves it as it was).
 std::string Compare(const AnsiBbsTerminal& model, const PcScreen& pc, bool ownPalette) {
   const int rows = model.rows() < 25 ? model.rows() : 25;
   for (int row = 1; row <= rows; ++row) {
@@ -84,7 +85,8 @@ std::string Compare(const AnsiBbsTerminal& model, const PcScreen& pc, bool ownPa
       uint8_t want[3], shown[3];
       WantedColour(pc, attribute & 15, false, ownPalette, want);
       model.Colour(have.foreground, shown);
-      if (memcmp(want, shown, 3) != 0) return where + "foreground of attribute " + std::to_string(attribute);
+      const bool blank = have.character == ' ' && !have.blink;
+      if (!blank && memcmp(want, shown, 3) != 0) return where + "foreground of attribute " + std::to_string(attribute);
       WantedColour(pc, attribute >> 4 & 7, true, ownPalette, want);
       model.Colour(have.background, shown);
       if (memcmp(want, shown, 3) != 0) return where + "background of attribute " + std::to_string(attribute);

@@ -81,8 +81,11 @@ def replayed(keys, folder, rows):
 
 
 def first_difference(want, have):
+    """The first cell that differs; a blank's foreground cannot be seen and is not compared."""
     for r, (want_row, have_row) in enumerate(zip(want, have)):
         for c, (w, h) in enumerate(zip(want_row, have_row)):
+            if w[0] == h[0] == 0x20 and not w[3] and not h[3]:
+                w, h = w[2], h[2]
             if w != h:
                 return "column %d, row %d: want %r, shown %r" % (c + 1, r + 1, w, h)
     return None

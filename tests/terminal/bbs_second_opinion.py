@@ -53,9 +53,12 @@ def pyte_cells(text, height):
 
 
 def differences(name, want, have):
+    """The cells that differ; a blank's foreground cannot be seen and is not compared."""
     faults = []
     for r, (want_row, have_row) in enumerate(zip(want, have)):
         for c, (w, h) in enumerate(zip(want_row, have_row)):
+            if w[0] == h[0] == " " and w[1] < 0x80 and h[1] < 0x80:
+                w, h = (w[0], w[1] & 0x70), (h[0], h[1] & 0x70)
             if w != h:
                 faults.append("%s: column %d, row %d: want %r %02x, shown %r %02x" % (name, c + 1, r + 1, w[0], w[1],
                                                                                       h[0], h[1]))

@@ -16,6 +16,9 @@ const char kControlLookAlikes[33] = " ooo**** oO*o!!*><|!PS_|^v><L-^v";
 // A PC text colour's index in ANSI order: red and blue change places.
 uint32_t AnsiIndex(int colour) { return static_cast<uint32_t>((colour & 10) | (colour & 1) << 2 | (colour & 4) >> 2); }
 
+// A cell that shows only its background: its foreground cannot be seen.
+bool Blank(uint8_t character, bool blink) { return !blink && (character == ' ' || character == 0 || character == 255); }
+
 // The pen of an ANSI-BBS terminal after SGR 0: light grey on black.
 constexpr uint32_t kBbsDefaultForeground = 7, kBbsDefaultBackground = 0;
 
@@ -210,6 +213,11 @@ void FrameRenderer::Render(const emulated::Machine& pc, bool showCursor, bool be
                          backgrounds[cell.attribute >> 4 & 7]};
         Shown& have = shown_[row][column];
         if (have.character == want.character && have.blink == want.blink && have.foreground == want.foreground &&
+            have.background == want.background)
+          continue;
+        // On a slow link every byte counts: a blank whose unseen foreground
+        // changed (most of the screen, at each step of a recoloured fade) stays.
+        if (Bbs() && Blank(want.character, want.blink) && Blank(have.character, have.blink) &&
             have.background == want.background)
           continue;
         if (cursorVisible_) {

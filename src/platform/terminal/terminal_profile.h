@@ -21,6 +21,8 @@
 //           order) and every change of the DAC sends all 16 entries at once; the
 //           fades are then a few bytes a step. Without it, cells are recoloured to
 //           the nearest of the 16 standard colours, as kStandard16 does.
+//           A blank cell (space, 0 or 255, not blinking) is not redrawn when only
+//           its foreground, which cannot be seen, changes.
 //   keys    code page 437 bytes as themselves; ANSI, SyncTERM's (End ESC [ K,
 //           PgUp ESC [ V, PgDn ESC [ U, Ins ESC [ @) and SCO's (F1-F8 ESC [ M-T,
 //           F11 F12 ESC [ W X, PgUp ESC [ I, PgDn ESC [ G, Ins ESC [ L) cursor and
