@@ -1,18 +1,17 @@
 // Bytes that morvisk's frames take for a complete run, beside a naive renderer
 // that repaints every cell in every frame. The run is the application file's
 // example on the emulated PC with a virtual clock; frames come where the live
-// terminal host sends them (at key waits, at pauses of a frame interval or more,
-// once a frame interval has gone by, at the end of a fade).
+// terminal host sends them, by the same frame policy.
 //
 //   frame_bytes [truecolour|256|16|bbs|bbs-palette]
 // bbs and bbs-palette: the ANSI-BBS profile on an 80x25 caller, recolouring cells
 // in the fades or setting the palette (the naive renderer then uses 16 colours).
 #include <fcntl.h>
 #include <stdio.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@
 #include "platform/replay/key_script.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/terminal_host.h"
+#include "platform/terminal/frame_policy.h"
 
 namespace {
 
@@ -59,8 +58,7 @@ class BenchHost : public emulated::Host {
   BenchHost(const replay::KeyScript& script, const terminal::TerminalProfile& profile)
       : script_(script), mode_(profile.colours), renderer_(profile) {
     renderer_.Resize(80, 25);
-    memcpy(startPalette_, PC.dac.entries, sizeof startPalette_);
-    memcpy(shownPalette_, PC.dac.entries, sizeof shownPalette_);
+    policy_.Start(PC);
   }
 
   void WaitForKey() override {
@@ -70,10 +68,7 @@ class BenchHost : public emulated::Host {
     ++next_;
   }
   void Pause(uint16_t milliseconds) override {
-    const bool paletteChanged = memcmp(PC.dac.entries, shownPalette_, sizeof shownPalette_) != 0;
-    if (milliseconds >= terminal::kFrameIntervalMs || now_ - lastFrame_ >= terminal::kFrameIntervalMs ||
-        terminal::FadeEnded(PC.dac.entries, shownPalette_, startPalette_))
-      Frame(false, paletteChanged);
+    if (policy_.FrameBeforePause(PC, milliseconds, std::chrono::milliseconds(now_))) Frame(false, policy_.PaletteChanged(PC));
     now_ += milliseconds;
   }
   void WriteStandardOutput(const char*, size_t) override {}
@@ -90,8 +85,7 @@ class BenchHost : public emulated::Host {
       fadeOurs_.push_back(ours.size());
       fadeNaive_.push_back(naive.size());
     }
-    lastFrame_ = now_;
-    memcpy(shownPalette_, PC.dac.entries, sizeof shownPalette_);
+    policy_.Sent(PC, std::chrono::milliseconds(now_));
   }
 
   void Report(const char* modeName) const {
@@ -111,8 +105,8 @@ class BenchHost : public emulated::Host {
   size_t next_ = 0;
   ColourMode mode_;
   terminal::FrameRenderer renderer_;
-  long now_ = 0, lastFrame_ = -1000;
-  uint8_t startPalette_[64][3], shownPalette_[64][3];
+  terminal::FramePolicy policy_;
+  long now_ = 0;
   size_t oursTotal_ = 0, naiveTotal_ = 0;
   int frames_ = 0;
   std::vector<size_t> fadeOurs_, fadeNaive_;

@@ -23,6 +23,7 @@ TEST(ReplayTool, BadScriptsAndArgumentsExit125WithAMessage) {
       {"", {{"--screen", "/nonexistent/screen"}}, "cannot read screen"},
       {"", {{"--dir"}}, "no script"},  // --dir takes the script's path as its folder
       {"", {{"--png", "/nonexistent/picture.png"}}, "cannot write picture /nonexistent/picture.png"},
+      {"", {{"--cast", "/nonexistent/run.cast"}}, "cannot write recording /nonexistent/run.cast"},
       {"", {{"--png-scale", "0"}}, "--png-scale needs a number from 1 to 8"},
       {"", {{"--png-scale", "9"}}, "--png-scale needs a number from 1 to 8"},
       {"", {{"--png-scale", "2x"}}, "--png-scale needs a number from 1 to 8"},

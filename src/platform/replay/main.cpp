@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/emulated/machine.h"
+#include "platform/replay/cast.h"
 #include "platform/replay/dump.h"
 #include "platform/replay/key_script.h"
 #include "platform/replay/picture_png.h"
@@ -23,7 +24,7 @@ constexpr int kBadUsage = 125;
 constexpr int kScriptEnded = 124;
 
 const char kUsage[] =
-    "usage: morvisk-replay [--dir DIR] [--dump FILE] [--screen FILE]\n"
+    "usage: morvisk-replay [--dir DIR] [--dump FILE] [--screen FILE] [--cast FILE]\n"
     "                      [--png FILE [--png-scale N] [--png-dots 8|9] [--png-time MS]] SCRIPT\n"
     "Runs morvisk on an emulated PC, typing the keys of SCRIPT ('-' for standard input).\n"
     "The manual: man morvisk-replay\n";
@@ -39,9 +40,11 @@ struct PictureRequest {
 
 class ReplayHost : public emulated::Host {
  public:
-  ReplayHost(const replay::KeyScript& script, const PictureRequest& picture) : script_(script), picture_(picture) {}
+  ReplayHost(const replay::KeyScript& script, const PictureRequest& picture, replay::CastRecorder* cast)
+      : script_(script), picture_(picture), cast_(cast) {}
 
   void WaitForKey() override {
+    if (cast_ != nullptr) cast_->KeyWait(emulated::PC, milliseconds_);
     if (next_ == script_.steps.size()) throw emulated::RunStopped{};
     for (const replay::ScriptKey& key : script_.steps[next_]) {
       if (key.isBreak)
@@ -55,7 +58,11 @@ class ReplayHost : public emulated::Host {
     // The screen of a pause is the one shown throughout it.
     if (!picture_.path.empty() && picture_.atTime && png_.empty() && picture_.milliseconds < milliseconds_ + milliseconds)
       png_ = replay::PicturePng(picture_.dots, picture_.milliseconds, false, picture_.scale);
+    if (cast_ != nullptr) cast_->Pause(emulated::PC, milliseconds, milliseconds_);
     milliseconds_ += milliseconds;
+  }
+  void Bell() override {
+    if (cast_ != nullptr) cast_->Bell();
   }
   void WriteStandardOutput(const char* bytes, size_t length) override {
     std::fwrite(bytes, 1, length, stdout);
@@ -73,6 +80,7 @@ class ReplayHost : public emulated::Host {
  private:
   const replay::KeyScript& script_;
   const PictureRequest& picture_;
+  replay::CastRecorder* cast_;
   std::string png_;
   size_t next_ = 0;
   uint64_t milliseconds_ = 0;
@@ -112,7 +120,7 @@ bool ReadWhole(const std::string& path, std::string* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = ".", dumpPath, screenPath, scriptPath, number;
+  std::string dir = ".", dumpPath, screenPath, castPath, scriptPath, number;
   bool haveScript = false;
   PictureRequest picture;
   uint64_t parsed = 0;
@@ -135,6 +143,8 @@ int main(int argc, char** argv) {
       if (!value(&dumpPath)) return Fault("--dump needs a file");
     } else if (arg == "--screen") {
       if (!value(&screenPath)) return Fault("--screen needs a file");
+    } else if (arg == "--cast") {
+      if (!value(&castPath)) return Fault("--cast needs a file");
     } else if (arg == "--png") {
       if (!value(&picture.path)) return Fault("--png needs a file");
     } else if (arg == "--png-scale") {
@@ -174,15 +184,23 @@ int main(int argc, char** argv) {
 
   // A file-size limit then shows as a failed write, not as a killed process.
   signal(SIGXFSZ, SIG_IGN);
-  ReplayHost host(script, picture);
+  replay::CastRecorder cast;
+  ReplayHost host(script, picture, castPath.empty() ? nullptr : &cast);
+  cast.Start(emulated::PC);
   const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
   close(dirFd);
+  cast.End(emulated::PC, host.Milliseconds());
 
   if (!picture.path.empty()) {
     const std::string png = host.Png(status);
     std::ofstream out(picture.path, std::ios::binary | std::ios::trunc);
     out << png;
     if (png.empty() || !out.flush()) return Fault("cannot write picture " + picture.path);
+  }
+  if (!castPath.empty()) {
+    std::ofstream out(castPath, std::ios::binary | std::ios::trunc);
+    out << cast.Text();
+    if (!out.flush()) return Fault("cannot write recording " + castPath);
   }
   if (!dumpPath.empty()) {
     std::ofstream out(dumpPath, std::ios::binary | std::ios::trunc);

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
-#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,7 +23,7 @@ TerminalHost::TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder, Connect
     : renderer_(renderer), decoder_(decoder), connection_(connection) {}
 
 void TerminalHost::Start() {
-  memcpy(startPalette_, emulated::PC.dac.entries, sizeof startPalette_);
+  framePolicy_.Start(emulated::PC);
   LayOut();
   Draw(false);
   deadline_ = started_ = lastKey_ = Clock::now();
@@ -48,8 +47,7 @@ void TerminalHost::Draw(bool waiting) {
   renderer_.Render(emulated::PC, waiting, bell_, frame_);
   bell_ = false;
   if (!frame_.empty() && !connection_.Send(frame_)) EndAsSignal(SIGHUP);
-  lastFrame_ = Clock::now();
-  memcpy(shownPalette_, emulated::PC.dac.entries, sizeof shownPalette_);
+  framePolicy_.Sent(emulated::PC, Clock::now().time_since_epoch());
 }
 
 void TerminalHost::WaitFor(Clock::time_point until, bool waiting) {
@@ -112,7 +110,6 @@ void TerminalHost::ShowNotice(const std::string& text) {
   noticeRow_ = row;
   if (!connection_.Send(notice)) EndAsSignal(SIGHUP);
 }
-
 
 void TerminalHost::ActOnSignals(bool waiting) {
   DrainSignalWake();
@@ -220,9 +217,7 @@ void TerminalHost::PollKeys() {
 
 void TerminalHost::Pause(uint16_t milliseconds) {
   deadline_ += std::chrono::milliseconds(milliseconds);
-  if (milliseconds >= kFrameIntervalMs || Clock::now() - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs) ||
-      FadeEnded(emulated::PC.dac.entries, shownPalette_, startPalette_))
-    Draw(false);
+  if (framePolicy_.FrameBeforePause(emulated::PC, milliseconds, Clock::now().time_since_epoch())) Draw(false);
   // Sleep to the deadline, not for the time asked: the drawing is part of the
   // pause. Keys are read meanwhile, so each is typed when it arrives and a lone
   // Escape times out when it should.

@@ -9,20 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/emulated/fade_end.h"
 #include "platform/emulated/machine.h"
 #include "platform/terminal/connection.h"
+#include "platform/terminal/frame_policy.h"
 #include "platform/terminal/frame_renderer.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace terminal {
-
-// Frames are coalesced to about one every this many milliseconds: a fade sent
-// frame by frame is more than a terminal can take in the fade's time.
-constexpr int kFrameIntervalMs = 8;
-
-// A fade's steps are coalesced, but its last step always reaches the terminal.
-using emulated::FadeEnded;
 
 // How long a door's caller may stay, and what they are told as it runs out. The
 // user's own terminal has none of these.
@@ -48,9 +41,8 @@ class TerminalHost : public emulated::Host {
 
   // The clock starts and the blank screen is drawn.
   void Start();
-  // A frame is sent when the program waits for a key, at a pause of at least a
-  // frame interval (a wipe step, a restored row), at the end of a fade, and at
-  // any pause once a frame interval has gone by since the last one.
+  // A frame is sent when the program waits for a key, and at a pause when the
+  // frame policy says so.
   void WaitForKey() override;
   // Keys typed during a pause go into the PC's key buffer as they arrive; once
   // its 15 keys are full, further ones are lost, as on a PC.
@@ -94,10 +86,8 @@ class TerminalHost : public emulated::Host {
   int noticeRow_ = 0;  // the screen's row that a notice covers; 0 for none
   bool bell_ = false;
   Clock::time_point deadline_;   // when the pauses so far are over
-  Clock::time_point lastFrame_;
   Clock::time_point lastInput_;
-  uint8_t startPalette_[64][3];  // where every fade-in ends
-  uint8_t shownPalette_[64][3];  // the palette of the last frame
+  FramePolicy framePolicy_;
   std::vector<emulated::Key> decoded_;
   std::deque<emulated::Key> typed_;  // keys read at a key wait that the BIOS buffer had no room for yet
   std::string standardOutput_;
