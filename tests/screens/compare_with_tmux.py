@@ -14,7 +14,9 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from waits import wait_until  # noqa: E402
 
 ROWS, COLUMNS = 25, 80
 ANSI_TO_ADAPTER = [0, 4, 2, 6, 1, 5, 3, 7]
@@ -105,32 +107,25 @@ def draw_in_tmux(stream_path, work, height=ROWS):
     config = os.path.join(work, "tmux.conf")
     with open(config, "w") as out:
         out.write("set -g status off\nset -g default-size 80x%d\n" % height)
-    done = os.path.join(work, "done")
+    # A pane title set after the stream: tmux takes it only once it has drawn
+    # every byte before it.
+    mark = "drawn-%d" % os.getpid()
     env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
     env.pop("TMUX", None)
     tmux = ["tmux", "-u", "-L", socket, "-f", config]
     # Output post-processing off, so that the stream's line breaks arrive as they
     # are; no echo, so tmux's answers to a stream's questions do not land on it.
-    command = "stty -opost -echo; cat '%s'; touch '%s'; exec sleep 60" % (stream_path, done)
+    command = "stty -opost -echo; cat '%s'; printf '\\033]2;%s\\033\\\\'; exec sleep 60" % (stream_path, mark)
     subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", str(height), command], env=env, check=True)
     try:
         size = subprocess.run(tmux + ["display-message", "-p", "#{pane_width}x#{pane_height}"], env=env,
                               check=True, capture_output=True, text=True).stdout.strip()
         assert size == "80x%d" % height, size
-        deadline = time.time() + 20
-        while not os.path.exists(done):
-            assert time.time() < deadline, "tmux never drew the stream"
-            time.sleep(0.02)
-        # The stream is written; wait until tmux has drawn all of it.
-        previous = None
-        while True:
-            capture = subprocess.run(tmux + ["capture-pane", "-e", "-p"], env=env, check=True,
-                                     capture_output=True).stdout.decode("utf-8")
-            if capture == previous:
-                return capture
-            assert time.time() < deadline, "the pane never settled"
-            previous = capture
-            time.sleep(0.1)
+        wait_until(lambda: subprocess.run(tmux + ["display-message", "-p", "#{pane_title}"], env=env, check=True,
+                                          capture_output=True, text=True).stdout.strip() == mark,
+                   "tmux drawing the whole stream")
+        return subprocess.run(tmux + ["capture-pane", "-e", "-p"], env=env, check=True,
+                              capture_output=True).stdout.decode("utf-8")
     finally:
         subprocess.run(tmux + ["kill-server"], env=env)
 

@@ -14,6 +14,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from example_run import EXAMPLE_FILE  # noqa: E402
+from waits import CEILING, WaitTimeout, wait_for_file, wait_until  # noqa: E402
 
 MORVISK, REPLAY, SCENARIO = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 
@@ -68,15 +69,17 @@ class Tmux:
     def coloured(self):
         return self.run("capture-pane", "-p", "-N", "-e")
 
-    def wait(self, predicate, what, timeout=10.0):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            text = self.text()
-            if predicate(text):
-                return text
-            time.sleep(0.05)
-        check(False, "timed out waiting for %s; the pane shows:\n%s" % (what, self.text()))
-        return None
+    def wait(self, predicate, what, timeout=CEILING):
+        try:
+            return wait_until(lambda: (lambda text: text if predicate(text) else None)(self.text()), what, timeout)
+        except WaitTimeout as timeout_error:
+            check(False, "%s; the pane shows:\n%s" % (timeout_error, self.text()))
+            return None
+
+    def cursor(self):
+        """The cursor's column and row, 0-based, and whether it is shown."""
+        x, y, shown = self.run("display-message", "-p", "#{cursor_x} #{cursor_y} #{cursor_flag}").split()
+        return int(x), int(y), shown == "1"
 
     def resize(self, columns, rows):
         self.run("resize-window", "-x", str(columns), "-y", str(rows))
@@ -84,7 +87,8 @@ class Tmux:
     def morvisk_pid(self):
         """The morvisk process under the pane's shell."""
         shell = int(self.run("display-message", "-p", "#{pane_pid}").strip())
-        for _ in range(100):
+
+        def find():
             pending = [shell]
             while pending:
                 pid = pending.pop()
@@ -95,15 +99,16 @@ class Tmux:
                         pending += [int(child) for child in f.read().split()]
                 except OSError:
                     pass
-            time.sleep(0.05)
-        raise RuntimeError("morvisk did not start")
+            return None
+        return wait_until(find, "morvisk under the pane's shell")
 
     def close(self):
         self.run("kill-server", check_status=False)
 
 
-def replay_dump(keys, folder):
-    """The screen that morvisk-replay shows when the program waits after keys."""
+def replay_dump(keys, folder, cursor=False):
+    """The screen that morvisk-replay shows when the program waits after keys
+    (and, asked for, the cursor's column and row, 1-based)."""
     script = "".join("<Enter>" if k == "Enter" else k for k in keys)
     dump = os.path.join(folder, "replay.dump")
     subprocess.run([REPLAY, "--dir", folder, "--dump", dump, "-"], input=script.encode(), capture_output=True)
@@ -113,6 +118,8 @@ def replay_dump(keys, folder):
     attributes = [bytes.fromhex(row) for row in lines[27:52]]
     palette = [tuple(int(v) for v in row.split()) for row in lines[54:118]]
     screen = [row.replace("\u2400", " ") for row in screen]  # byte 0 is drawn blank
+    if cursor:
+        return tuple(int(v) for v in lines[52].split()[1:3])
     return screen, attributes, palette
 
 
@@ -173,7 +180,7 @@ def pc_screen_fault(cells, screen, attributes, palette):
     return None
 
 
-def check_pc_screen(tmux, keys, folder, timeout=10.0):
+def check_pc_screen(tmux, keys, folder, timeout=CEILING):
     """The pane comes to show what morvisk-replay shows after the same keys, in
     its colours (a fade may still be on its way at first)."""
     screen, attributes, palette = replay_dump(keys, folder)
@@ -184,6 +191,17 @@ def check_pc_screen(tmux, keys, folder, timeout=10.0):
             break
         time.sleep(0.05)
     check(fault is None, "the screen after %r: %s; the pane shows:\n%s" % (keys, fault, tmux.text()))
+
+
+def wait_for_key_wait(tmux, keys, folder):
+    """The program waits for a key where it does after keys: the cursor shows
+    where morvisk-replay leaves it."""
+    column, row = replay_dump(keys, folder, cursor=True)
+    want = (LEFT + column - 1, TOP + row - 1, True)
+    try:
+        wait_until(lambda: tmux.cursor() == want, "the cursor at %d,%d after %r" % (column, row, keys))
+    except WaitTimeout as timeout_error:
+        check(False, "%s: it is at %r; the pane shows:\n%s" % (timeout_error, tmux.cursor(), tmux.text()))
 
 
 def read(folder, name):
@@ -224,7 +242,11 @@ def check_given_back(tmux, folder, status, extra=None):
     check(SHELL_MARK in text and "Handle:[" not in text, "the shell's screen is not back:\n" + text)
     if extra:
         check(extra in text, "%r missing after the run:\n%s" % (extra, text))
-    time.sleep(0.2)
+    # The shell prints the status before it saves the modes after.
+    try:
+        wait_for_file(os.path.join(folder, "stty.after"), complete=lambda data: data.endswith(b"\n"))
+    except WaitTimeout as timeout_error:
+        check(False, str(timeout_error))
     before, after = read(folder, "stty.before"), read(folder, "stty.after")
     check(before is not None and before == after, "terminal modes changed: %s -> %s" % (before.strip(), after.strip()))
     # The modes that stty does not show: a command's output must come out plainly.
@@ -262,7 +284,7 @@ def scenario_escape_yes_no(tmux, folder):
     start_morvisk(tmux, folder)
     tmux.keys(*EXAMPLE_KEYS[:13])  # up to the first yes/no field
     tmux.wait(lambda t: "RealName:[Jane Doe" in t, "the fields before the first yes/no field")
-    time.sleep(0.2)
+    wait_for_key_wait(tmux, EXAMPLE_KEYS[:13], folder)
     tmux.keys("Escape")
     check_given_back(tmux, folder, 0)
     check(not os.path.exists(os.path.join(folder, "ab-app.nfo")), "a file was written")
@@ -319,6 +341,8 @@ def scenario_resize(tmux, folder):
     tmux.resize(70, 20)
     tmux.wait(lambda t: "at least 80 x 24" in t and "70 x 20" in t, "the notice")
     tmux.keys("X")  # the program goes on underneath
+    # Time for the key to be taken while the notice shows: the gap is the point.
+    # Taken then or after, the screen must come to show it.
     time.sleep(0.2)
     tmux.resize(WIDTH, HEIGHT)
     check_pc_screen(tmux, ["SampleX"], folder)
@@ -464,7 +488,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="morvisk-tmux-")
     tmux = Tmux(folder)
     try:
-        time.sleep(0.2)
+        tmux.wait(lambda t: t.strip(), "the shell's prompt")
         SCENARIOS[SCENARIO](tmux, folder)
     finally:
         tmux.close()
