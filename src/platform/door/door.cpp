@@ -418,9 +418,7 @@ int RunDoor(int argc, char** argv) {
     // Sane for whatever comes next on the caller's screen: what is queued, then
     // colours reset, the cursor shown and on a fresh line at the bottom.
     link.Drain(endingSignal != 0 ? 1000 : 30000);
-    char bottom[32];
-    snprintf(bottom, sizeof bottom, "\x1b[%d;1H", settled.rows);
-    const std::string farewell = bottom + terminal::FarewellBytes(profile);
+    const std::string farewell = terminal::FarewellBytes(profile);
     link.Send(farewell.data(), farewell.size());
     // The program's own output (a run-time error's report) is the caller's, in
     // the terminal's line ends.
