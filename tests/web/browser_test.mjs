@@ -43,11 +43,11 @@ function promptScreen() {
 }
 
 // morvisk-replay's picture of the run from the page's prompt, as a data: URL.
-function replayPicture(script, extra) {
+function replayPicture(script, extra, dots = '9') {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'morvisk-web-'));
   fs.writeFileSync(path.join(dir, '.screen'), promptScreen());
   const png = path.join(dir, '.png');
-  spawnSync(replay, ['--dir', dir, '--screen', path.join(dir, '.screen'), '--png', png, '--png-dots', '9',
+  spawnSync(replay, ['--dir', dir, '--screen', path.join(dir, '.screen'), '--png', png, '--png-dots', dots,
     ...extra, '-'], { input: script });
   const url = 'data:image/png;base64,' + fs.readFileSync(png).toString('base64');
   fs.rmSync(dir, { recursive: true });
@@ -139,10 +139,9 @@ function show(bytes) {
   return JSON.stringify(Buffer.from(bytes).toString('latin1'));
 }
 
-// The screen as the run left it is the picture morvisk-replay draws after the same keys.
-async function checkLeftAsReplay(run, script) {
-  const picture = replayPicture(script, []);
-  const difference = await run.page.evaluate(async url => {
+// How the canvas differs from a picture (a data: URL): '' when it is the same.
+function canvasDifference(run, picture) {
+  return run.page.evaluate(async url => {
     const image = new Image();
     image.src = url;
     await image.decode();
@@ -156,6 +155,21 @@ async function checkLeftAsReplay(run, script) {
       if (wanted[i] !== shown[i]) return `pixel ${(i >> 2) % image.width},${Math.floor((i >> 2) / image.width)} differs`;
     return '';
   }, picture);
+}
+
+// Waits until the canvas shows one of the pictures: '' then, else how it differs.
+async function waitForPicture(run, pictures) {
+  const deadline = Date.now() + kWait;
+  for (;;) {
+    const differences = [];
+    for (const picture of pictures) differences.push(await canvasDifference(run, picture));
+    if (differences.includes('') || Date.now() > deadline) return differences.includes('') ? '' : differences[0];
+  }
+}
+
+// The screen as the run left it is the picture morvisk-replay draws after the same keys.
+async function checkLeftAsReplay(run, script) {
+  const difference = await canvasDifference(run, replayPicture(script, []));
   check(difference === '', `the screen as left is not morvisk-replay's: ${difference}`);
 }
 
@@ -197,6 +211,8 @@ const scenarios = {
   },
 
   async cp437_key_and_paste(run) {
+    // On a phone's width, where the file's text must not widen the page.
+    await run.page.setViewportSize({ width: 320, height: 640 });
     await run.open();
     await run.state('waiting');
     // é as a key; the paste's line break and tab are dropped, so it cannot end the field.
@@ -215,6 +231,8 @@ const scenarios = {
     await run.type(rest);
     const bytes = await checkComplete(run, 'S\u00e9b<Enter>17<Enter>ab<Enter>Norway<Enter>' + rest);
     check(bytes.includes(Buffer.from([0x53, 0x82, 0x62])), 'é is not 0x82 in the file');
+    const width = await run.page.evaluate(() => document.scrollingElement.scrollWidth);
+    check(width <= 320, `with the file shown the page is ${width} px wide`);
   },
 
   async escape_in_text_field(run) {
@@ -348,6 +366,24 @@ const scenarios = {
     await seen(['closing screen', 'prompt given back']);
   },
 
+  async embedded_in_another_page(run) {
+    // A group's own page: its heading and field, the one element and the script.
+    await run.page.route('**/group.html', route => route.fulfill({ contentType: 'text/html', body:
+      '<!doctype html><link rel="icon" href="data:,"><h1>Apply</h1><input id="site">' +
+      '<div data-morvisk data-dots="8"></div><script src="morvisk.js"></script>' }));
+    run.url += 'group.html';
+    await run.open();
+    await run.state('waiting');
+    // Keys typed into the site's field are the site's: the program gets none.
+    await run.page.click('#site');
+    await run.page.keyboard.type('abc');
+    check(await run.page.inputValue('#site') === 'abc', 'the page kept keys from the site\'s field');
+    // The first field untouched, in either half of the cursor's blink, 640x400.
+    const difference = await waitForPicture(run,
+      [replayPicture('', ['--png-time', '5071'], '8'), replayPicture('', ['--png-time', '4950'], '8')]);
+    check(difference === '', `the first field is not morvisk-replay's 640x400 picture: ${difference}`);
+  },
+
   async fade_frame_is_darker(run) {
     // Keeps each frame since the last black one, so the fade to the form is there
     // when the first field waits.
@@ -371,13 +407,14 @@ const scenarios = {
       const fading = window.frames.filter(frame => sum(frame) < sum(full));
       if (fading.length === 0) return `no frame of the fade among ${window.frames.length}`;
       const middle = fading[Math.floor(fading.length / 2)];
-      let darker = 0;
-      for (let i = 0; i < full.length; ++i) {
-        if (i % 4 === 3) continue;
-        if (middle[i] > full[i]) return `pixel ${i >> 2} brighter in the fade: ${middle[i]} > ${full[i]}`;
-        if (middle[i] < full[i]) ++darker;
+      // Every lit pixel darker, no component of any pixel brighter.
+      for (let i = 0; i < full.length; i += 4) {
+        for (let c = 0; c < 3; ++c)
+          if (middle[i + c] > full[i + c]) return `pixel ${i >> 2} brighter in the fade: ${middle[i + c]} > ${full[i + c]}`;
+        const lit = full[i] + full[i + 1] + full[i + 2];
+        if (lit > 0 && middle[i] + middle[i + 1] + middle[i + 2] >= lit) return `pixel ${i >> 2} not darker in the fade`;
       }
-      return darker > 0 ? '' : 'the fade frame is as bright as the form';
+      return '';
     });
     check(result === '', result);
   },
