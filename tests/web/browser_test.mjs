@@ -4,8 +4,8 @@
 //
 //   node browser_test.mjs PAGE_DIR MORVISK_REPLAY [SCENARIO...] [--screenshot FILE]
 //
-// Every scenario runs in a fresh browser context of one browser; each fails on
-// any error on the browser's console. The page is served on 127.0.0.1 by a small
+// Every scenario runs in a fresh browser context of one browser, three at a time;
+// each fails on any error on the browser's console. The page is served on 127.0.0.1 by a small
 // server of the test's own, on a free port.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -426,8 +426,7 @@ const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch(kChromiumOptions);
 let failed = 0;
-for (const [name, scenario] of Object.entries(scenarios)) {
-  if (only.length && !only.includes(name)) continue;
+async function runScenario(name, scenario) {
   const context = await browser.newContext({ acceptDownloads: true });
   const run = new Run(await context.newPage(), url);
   const started = Date.now();
@@ -441,6 +440,12 @@ for (const [name, scenario] of Object.entries(scenarios)) {
   }
   await context.close();
 }
+// A few scenarios at a time, each in its own context: nothing in them depends on
+// the machine being idle.
+const queue = Object.entries(scenarios).filter(([name]) => !only.length || only.includes(name));
+await Promise.all(Array.from({ length: 3 }, async () => {
+  while (queue.length) await runScenario(...queue.shift());
+}));
 await browser.close();
 server.close();
 process.exit(failed ? 1 : 0);

@@ -62,8 +62,8 @@ EMSCRIPTEN_KEEPALIVE int MorviskTextBufferSize() { return sizeof TextFromPage; }
 EMSCRIPTEN_KEEPALIVE int MorviskKeyDown(int modifiers) {
   std::vector<emulated::Key> keys;
   const web::KeyAction action = web::KeyDown(TextFromPage, modifiers, keys);
-  if (action == web::KeyAction::kLeft) return 0;
-  if (!ActiveHost) return 1;  // between runs: taken, and nothing to type into
+  // Between runs nothing takes keys: the browser keeps them.
+  if (action == web::KeyAction::kLeft || !ActiveHost) return 0;
   if (action == web::KeyAction::kBreak) emulated::RaiseBreak();
   ActiveHost->Type(keys);
   return 1;
