@@ -385,12 +385,14 @@ const scenarios = {
   },
 
   async fade_frame_is_darker(run) {
-    // Keeps each frame since the last black one, so the fade to the form is there
-    // when the first field waits.
+    // Keeps each frame since the last black one until the first field waits, so
+    // the fade to the form is there, ending in the form at full brightness.
     await run.page.addInitScript(() => {
       window.frames = [];
       const put = CanvasRenderingContext2D.prototype.putImageData;
       CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+        const root = document.querySelector('[data-morvisk]');
+        if (root && root.dataset.state === 'waiting') window.framesDone = true;
         if (!window.framesDone) {
           if (image.data.every((value, i) => i % 4 === 3 || value === 0)) window.frames = [];
           else window.frames.push(new Uint8ClampedArray(image.data));
@@ -401,9 +403,8 @@ const scenarios = {
     await run.open();
     await run.state('waiting');
     const result = await run.page.evaluate(() => {
-      window.framesDone = true;
       const sum = frame => frame.reduce((total, value) => total + value, 0);
-      const full = window.frames.reduce((a, b) => (sum(b) > sum(a) ? b : a));
+      const full = window.frames[window.frames.length - 1];
       const fading = window.frames.filter(frame => sum(frame) < sum(full));
       if (fading.length === 0) return `no frame of the fade among ${window.frames.length}`;
       const middle = fading[Math.floor(fading.length / 2)];
