@@ -5,7 +5,7 @@ WERROR ?= ON
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test clean dos dosbox build-types install web serve
+.PHONY: all deps build run test clean dos dosbox build-types install deb deb-check web serve
 
 all: build
 
@@ -35,6 +35,14 @@ clean:
 install: build
 	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# The Debian package morvisk_VERSION_ARCH.deb, here, checked by lintian.
+deb: deps
+	tools/make-deb.sh $(BUILD)/deb
+
+# The package's contents, then apt-get install and remove in a fresh Debian root.
+deb-check: deb
+	tests/package/check_deb.sh $(BUILD)/deb
 
 # Every build type with both compilers, each with the whole suite, in
 # build-types/COMPILER-TYPE: for changes to the build or to compiler flags.
