@@ -330,15 +330,15 @@ void AnsiBbsTerminal::OperatingSystemCommand() {
   for (size_t i = 0; i < parts.size(); i += 2) {
     char* end = nullptr;
     const long index = strtol(parts[i].c_str(), &end, 10);
-    const std::string& spec = parts[i + 1];
-    const size_t slash1 = spec.find('/', 4), slash2 = spec.find('/', slash1 + 1);
+    const std::string& colour = parts[i + 1];
+    const size_t slash1 = colour.find('/', 4), slash2 = colour.find('/', slash1 + 1);
     uint8_t rgb[3];
-    if (end == parts[i].c_str() || *end != 0 || index < 0 || index > 15 || spec.rfind("rgb:", 0) != 0 ||
+    if (end == parts[i].c_str() || *end != 0 || index < 0 || index > 15 || colour.rfind("rgb:", 0) != 0 ||
         slash1 == std::string::npos || slash2 == std::string::npos ||
-        !HexComponent(spec.substr(4, slash1 - 4), &rgb[0]) ||
-        !HexComponent(spec.substr(slash1 + 1, slash2 - slash1 - 1), &rgb[1]) ||
-        !HexComponent(spec.substr(slash2 + 1), &rgb[2])) {
-      Fault("OSC 4 entry " + parts[i] + ";" + spec);
+        !HexComponent(colour.substr(4, slash1 - 4), &rgb[0]) ||
+        !HexComponent(colour.substr(slash1 + 1, slash2 - slash1 - 1), &rgb[1]) ||
+        !HexComponent(colour.substr(slash2 + 1), &rgb[2])) {
+      Fault("OSC 4 entry " + parts[i] + ";" + colour);
       continue;
     }
     memcpy(palette_[index], rgb, 3);
