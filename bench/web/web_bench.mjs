@@ -61,25 +61,32 @@ const server = await serve(pageDir);
 const address = `http://127.0.0.1:${server.address().port}/`;
 const browser = await chromium.launch(kChromiumOptions);
 
-// A complete run, every key typed ahead the moment the program can take keys, so
-// that no key wait falls in the time measured.
+// A complete run, every key typed the moment the first field waits, so that no
+// other key wait falls in the time measured (keys typed during the effects would
+// be lost past the PC's 15, as on a PC).
 {
   const pauses = replayPauses();
   const page = await browser.newPage();
   await page.addInitScript(instrument);
   await page.goto(address);
-  await page.evaluate(async keys => {
+  await page.evaluate(keys => {
     const root = document.querySelector('[data-morvisk]');
-    while (!root.morvisk._MorviskKeyDown) await new Promise(resolve => setTimeout(resolve, 0));
-    for (const part of keys) {
-      for (const key of part === 'Enter' ? ['Enter'] : part)
-        document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
-    }
+    new MutationObserver((changes, observer) => {
+      if (root.dataset.state !== 'waiting') return;
+      observer.disconnect();
+      window.waited = performance.now();
+      for (const part of keys) {
+        for (const key of part === 'Enter' ? ['Enter'] : part)
+          document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+      }
+      window.typed = performance.now();
+    }).observe(root, { attributes: true, attributeFilter: ['data-state'] });
   }, kExample);
   await page.waitForFunction(() => window.ended !== undefined, null, { timeout: 60000 });
-  const wall = await page.evaluate(() => window.ended - window.firstFrame);
-  console.log(`complete run: ${wall.toFixed(0)} ms from the first frame to the end, pauses ${pauses} ms, ` +
-    `ratio ${(wall / pauses).toFixed(3)} (goal <= 1.02)`);
+  const times = await page.evaluate(() => ({ wall: window.ended - window.firstFrame, wait: window.typed - window.waited }));
+  const wall = times.wall - times.wait;
+  console.log(`complete run: ${wall.toFixed(0)} ms from the first frame to the end, less ${times.wait.toFixed(1)} ms ` +
+    `of typing; pauses ${pauses} ms, ratio ${(wall / pauses).toFixed(3)} (goal <= 1.02)`);
   await page.close();
 }
 

@@ -235,6 +235,22 @@ const scenarios = {
     check(width <= 320, `with the file shown the page is ${width} px wide`);
   },
 
+  async type_ahead_during_the_wipe(run) {
+    await run.open();
+    // Twenty keys at once while the wipe pauses: as on a PC, the key buffer keeps 15.
+    await run.page.evaluate(async () => {
+      const root = document.querySelector('[data-morvisk]');
+      while (!(root.morvisk && root.morvisk._MorviskKeyDown)) await new Promise(resolve => setTimeout(resolve, 1));
+      if (root.dataset.state !== 'running') throw new Error('the wipe is over before the keys');
+      for (let i = 0; i < 20; ++i)
+        document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'x', bubbles: true, cancelable: true }));
+    });
+    const script = '{' + 'x'.repeat(20) + '}';
+    const difference = await waitForPicture(run,
+      [replayPicture(script, ['--png-time', '5071']), replayPicture(script, ['--png-time', '4950'])]);
+    check(difference === '', `not the first field that morvisk-replay shows after ${script}: ${difference}`);
+  },
+
   async escape_in_text_field(run) {
     await run.open();
     await run.state('waiting');

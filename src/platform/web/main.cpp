@@ -65,7 +65,7 @@ EMSCRIPTEN_KEEPALIVE int MorviskKeyDown(int modifiers) {
   // Between runs nothing takes keys: the browser keeps them.
   if (action == web::KeyAction::kLeft || !ActiveHost) return 0;
   if (action == web::KeyAction::kBreak) emulated::RaiseBreak();
-  ActiveHost->Type(keys);
+  ActiveHost->Type(keys, false);
   return 1;
 }
 
@@ -73,7 +73,7 @@ EMSCRIPTEN_KEEPALIVE int MorviskKeyDown(int modifiers) {
 EMSCRIPTEN_KEEPALIVE void MorviskTypeText() {
   std::vector<emulated::Key> keys;
   web::TypeText(TextFromPage, keys);
-  if (ActiveHost) ActiveHost->Type(keys);
+  if (ActiveHost) ActiveHost->Type(keys, true);
 }
 
 }  // extern "C"

@@ -73,9 +73,14 @@ void WebHost::Present(bool waiting) {
   drawn_ = true;
 }
 
-void WebHost::Type(const std::vector<emulated::Key>& keys) {
-  for (const emulated::Key& key : keys)
-    if (typed_.size() < kTypedLimit) typed_.push_back(key);
+void WebHost::Type(const std::vector<emulated::Key>& keys, bool pasted) {
+  for (const emulated::Key& key : keys) {
+    if (pausing_ && !pasted) {
+      if (typed_.empty()) emulated::PushKey(key);
+    } else if (typed_.size() < kTypedLimit) {
+      typed_.push_back(key);
+    }
+  }
 }
 
 bool WebHost::FeedKeyBuffer() {
@@ -120,11 +125,13 @@ void WebHost::Pause(uint16_t milliseconds) {
   if (emulated::FadeEnded(emulated::PC.dac.entries, shown_.dac, startPalette_)) Present(false);
   // Sleep to the deadline, not for the time asked: a browser's timer takes 4 ms at
   // the least, so short pauses add up until one is worth a sleep.
+  pausing_ = true;
   while (deadline_ - now >= 1) {
     Present(false);
     emscripten_sleep(static_cast<unsigned>(deadline_ - now));
     now = Now();
   }
+  pausing_ = false;
 }
 
 void WebHost::OfferNewFiles() {

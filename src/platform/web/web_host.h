@@ -31,8 +31,11 @@ class WebHost : public emulated::Host {
   void WriteStandardOutput(const char* bytes, size_t length) override { standardOutput_.append(bytes, length); }
   const std::string& StandardOutput() const { return standardOutput_; }
 
-  // From the page, between the program's steps (the program is asleep).
-  void Type(const std::vector<emulated::Key>& keys);
+  // From the page, between the program's steps (the program is asleep). Keys
+  // typed during a pause go into the PC's key buffer as they come, and as on a
+  // PC those past its 15 are lost; keys typed while a key is awaited, and text
+  // that came without keydowns (a paste), are all kept and fed to it as it takes them.
+  void Type(const std::vector<emulated::Key>& keys, bool pasted);
   // Draws the screen if it differs from the frame last drawn.
   void Present(bool waiting);
   // Hands the page each application file that has appeared in the run's folder.
@@ -47,6 +50,7 @@ class WebHost : public emulated::Host {
   std::vector<uint8_t> rgba_;
   double start_ = 0;
   double deadline_ = 0;  // when the pauses so far are over, in the page's milliseconds
+  bool pausing_ = false;
   std::deque<emulated::Key> typed_;  // keys that the BIOS buffer had no room for yet
   uint8_t startPalette_[64][3];  // where every fade-in ends
   std::set<std::string> offered_;
