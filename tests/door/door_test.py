@@ -166,6 +166,28 @@ def sizes(folder):
             door.close()
 
 
+def slow_link(folder):
+    """At 9600 bit/s the door sends fewer bytes than on a fast link: frames that
+    would queue behind the last are dropped, fade steps above all, while the run
+    and its file stay the same."""
+    sent = {}
+    for name, options in (("fast", {}), ("9600 bit/s", {"small_buffers": True,
+                                                       "caller_options": {"bits_per_second": 9600}})):
+        shutil.rmtree(run_folder(folder), ignore_errors=True)
+        door = start(folder, "socket", **options)
+        try:
+            door.type(EXAMPLE_KEYS)
+            status = door.wait(120)
+            check(status == 0, "%s: the run ends with %s" % (name, status))
+            check(application(folder) == EXAMPLE_FILE, "%s: the file is %r" % (name, application(folder)))
+            check_sane_end(door, name)
+            sent[name] = len(door.caller.snapshot())
+        finally:
+            door.close()
+    check(sent["9600 bit/s"] < 0.8 * sent["fast"], "the slow link took %d bytes, the fast one %d: frames queued "
+          "instead of being dropped" % (sent["9600 bit/s"], sent["fast"]))
+
+
 IDLE = ["--idle-notice", "1", "--idle-end", "2"]
 SCENARIOS = {
     "complete_socket": lambda f: complete(f, "socket"),
@@ -177,6 +199,7 @@ SCENARIOS = {
     # A slow link: the output queue holds back frames, and the run still completes.
     "complete_socket_slow": lambda f: complete(f, "socket", small_buffers=True,
                                                caller_options={"bits_per_second": 57600}),
+    "slow_link_drops_frames": slow_link,
     "hang_up_socket": lambda f: [ending(f, "socket", way, 129) for way in ("close", "reset", "sighup")],
     "hang_up_pty": lambda f: [ending(f, "pty", way, 129) for way in ("close", "sighup")],
     "time_up": lambda f: [ending(f, how, "time", 1, b"Your time on the board is up", drop=door_sys(4))
