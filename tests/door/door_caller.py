@@ -137,7 +137,7 @@ class Door:
     as ENiGMA½'s socket doors do) or 'pipes'."""
 
     def __init__(self, morvisk, folder, how, drop=None, extra=(), caller_options=None, small_buffers=False,
-                 shared_stderr=False):
+                 shared_stderr=False, minutes=60):
         self.folder, self.how = folder, how
         self.master = self.client = None
         caller_options = caller_options or {}
@@ -160,12 +160,12 @@ class Door:
             if small_buffers:
                 server.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 2048)
             with open(drop_path, "wb") as f:
-                f.write(drop if drop is not None else door32(2, server.fileno()))
+                f.write(drop if drop is not None else door32(2, server.fileno(), minutes))
             pass_fds = (server.fileno(),)
             stdin = subprocess.DEVNULL
         else:
             with open(drop_path, "wb") as f:
-                f.write(drop if drop is not None else door32(0, -1))
+                f.write(drop if drop is not None else door32(0, -1, minutes))
         if how == "connect":
             args += ["--connect", str(port)]
             stdin = subprocess.DEVNULL

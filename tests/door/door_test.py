@@ -122,6 +122,23 @@ def ending(folder, how, way, expected, text=None, keys=EXAMPLE_KEYS[:-1], **opti
         door.close()
 
 
+def no_time_left(folder):
+    """A caller with no minutes left gets the notice, not the form, and no file."""
+    os.makedirs(run_folder(folder), exist_ok=True)
+    with open(os.path.join(run_folder(folder), "ab-app.nfo"), "wb") as f:
+        f.write(EARLIER)
+    door = Door(MORVISK, folder, "socket", minutes=0)
+    try:
+        status = door.wait(30)
+        check(status == 1, "no time left: the run ends with %s, not 1" % status)
+        check(door.caller.wait_for(lambda out: b"Your time on the board is up" in out, 10),
+              "no time left: the caller was never told")
+        check(application(folder) == EARLIER and not leftovers(folder), "no time left: the folder changed")
+        check_sane_end(door, "no time left")
+    finally:
+        door.close()
+
+
 def bad_drop_files(folder):
     cases = [(b"", "is empty"), (door32(3, -1), "line 1: the comm type"), (door32(2, -1)[:30], "11 lines"),
              (door_sys(60).replace(b"\r\nGR\r\n", b"\r\nXX\r\n"), "line 20")]
@@ -203,7 +220,7 @@ SCENARIOS = {
     "hang_up_socket": lambda f: [ending(f, "socket", way, 129) for way in ("close", "reset", "sighup")],
     "hang_up_pty": lambda f: [ending(f, "pty", way, 129) for way in ("close", "sighup")],
     "time_up": lambda f: [ending(f, how, "time", 1, b"Your time on the board is up", drop=door_sys(4))
-                          for how in ("pty", "connect")],
+                          for how in ("pty", "connect")] + [no_time_left(f)],
     "idle": lambda f: [ending(f, how, "idle", 1, b"No key for too long", keys=b"Sam", extra=IDLE)
                        for how in ("socket", "pty")],
     "bad_drop_files": bad_drop_files,

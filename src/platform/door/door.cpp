@@ -388,6 +388,8 @@ int RunDoor(int argc, char** argv) {
   terminal::FrameRenderer renderer(profile);
   DoorConnection connection(link, settled.columns, settled.rows);
   terminal::CallLimits limits;
+  // No time left at all ends the call at its first key wait or pause, with the notice.
+  limits.timeLimited = true;
   limits.timeLeft = std::chrono::seconds(drop.secondsLeft);
   limits.idleNotice = std::chrono::seconds(options.idleNotice);
   limits.idleEnd = std::chrono::seconds(options.idleEnd);

@@ -53,7 +53,7 @@ void TerminalHost::Draw(bool waiting) {
 void TerminalHost::WaitFor(Clock::time_point until, bool waiting) {
   Clock::time_point wake = until;
   if (decoder_.Pending() && lastInput_ + EscapeTimeout() < wake) wake = lastInput_ + EscapeTimeout();
-  if (limits_.timeLeft.count() > 0 && started_ + limits_.timeLeft < wake) wake = started_ + limits_.timeLeft;
+  if (limits_.timeLimited && started_ + limits_.timeLeft < wake) wake = started_ + limits_.timeLeft;
   if (limits_.idleNotice.count() > 0) {
     const Clock::time_point idle = lastKey_ + limits_.idleNotice + (idleNoticeShown_ ? limits_.idleEnd : Clock::duration{});
     if (idle < wake) wake = idle;
@@ -78,7 +78,7 @@ void TerminalHost::WaitFor(Clock::time_point until, bool waiting) {
 
 void TerminalHost::CheckLimits() {
   const Clock::time_point now = Clock::now();
-  if (limits_.timeLeft.count() > 0 && now - started_ >= limits_.timeLeft) {
+  if (limits_.timeLimited && now - started_ >= limits_.timeLeft) {
     ending_ = CallEnding::kTimeUp;
     ShowNotice(limits_.timeNotice);
     throw emulated::RunStopped{};
