@@ -57,9 +57,9 @@ def readme_table_statuses(readme):
 
 
 def readme_options(readme, program):
-    """The options in the README's synopsis of a program."""
-    block = re.search(r"```\n(%s \[.*?)```" % re.escape(program), readme, re.S).group(1)
-    return set(re.findall(r"--[a-z][a-z-]*", block))
+    """The options in the README's synopses and examples of a program."""
+    blocks = re.findall(r"```\n(%s [\[-].*?)```" % re.escape(program), readme, re.S)
+    return set(re.findall(r"--[a-z][a-z-]*", "".join(blocks)))
 
 
 def main():
@@ -74,7 +74,8 @@ def main():
             sys.exit("cmake --install failed: %s" % result.stderr.decode())
         root = stage + PREFIX
         expected = {"bin/morvisk", "bin/morvisk-replay", "share/man/man1/morvisk.1",
-                    "share/man/man1/morvisk-replay.1", "share/doc/morvisk/README.md"}
+                    "share/man/man1/morvisk-replay.1", "share/doc/morvisk/README.md",
+                    "share/doc/morvisk/LICENSE"}
         if with_com:
             expected.add("share/morvisk/MORVISK.COM")
         found = installed_files(stage)
@@ -115,7 +116,7 @@ def main():
     check(readme_table_statuses(readme) <= statuses,
           "statuses in the README but not in morvisk.1: %s" % sorted(readme_table_statuses(readme) - statuses))
     for page, program in (("morvisk.1", "morvisk"), ("morvisk-replay.1", "morvisk-replay")):
-        options = set(re.findall(r"^ {7}(--[a-z-]+)", section(pages[page], "OPTIONS"), re.M))
+        options = set(re.findall(r"^ {7}(--[a-z-]+)", section(pages[page], "OPTIONS"), re.M)) - {"--"}
         check(readme_options(readme, program) <= options,
               "options in the README but not in %s: %s" % (page, sorted(readme_options(readme, program) - options)))
     environment = section(pages["morvisk.1"], "ENVIRONMENT")
