@@ -15,9 +15,11 @@ namespace web {
 
 namespace {
 
-// Far behind its pauses (a background tab gets a timer a second at most): the
-// effects go on from now instead of rushing to catch up.
-constexpr double kResyncMs = 250;
+// How far behind its pauses the run may fall and still catch up by skipping
+// sleeps: two frames. Further behind (a slow moment, a background tab that gets
+// a timer a second) the effects go on from there, so that a fade after it is
+// still seen as a fade and not skipped whole.
+constexpr double kMostBehindMs = 33;
 // More typed-ahead or pasted keys than a whole application: the rest are dropped.
 constexpr size_t kTypedLimit = 4096;
 
@@ -119,7 +121,7 @@ void WebHost::WaitForKey() {
 void WebHost::Pause(uint16_t milliseconds) {
   deadline_ += milliseconds;
   double now = Now();
-  if (now - deadline_ > kResyncMs) deadline_ = now;
+  if (now - deadline_ > kMostBehindMs) deadline_ = now - kMostBehindMs;
   OfferNewFiles();
   // The last step of a fade is always drawn, even where no sleep follows.
   if (emulated::FadeEnded(emulated::PC.dac.entries, shown_.dac, startPalette_)) Present(false);
