@@ -16,9 +16,11 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from example_run import EXAMPLE_FILE, EXAMPLE_KEYS  # noqa: E402
+from waits import CEILING, WaitTimeout, wait_until  # noqa: E402
 
 # SCRDUMP.COM's dump: 80 x 25 cells of character and attribute, the cursor's
 # column and row, DAC entries 0 to 255, the vectors 1Bh and 23h, a segment, the
@@ -30,8 +32,7 @@ VECTOR_BYTES = 8
 # BIOS ticks: the PIT's 1,193,182 Hz divided by 65536.
 TICK_MS = 65536 / 1193.182
 
-KEY_DELAY = 0.1      # between typed keys: the BIOS buffer holds only 15
-START_DELAY = 3.0    # from the program's start to its first key read, with room
+KEY_DELAY = 0.1      # between typed keys, as a typist: the BIOS buffer holds only 15
 # Named keys as xdotool types them; BRKTSR.COM turns Break into int 1Bh and CtrlC
 # into int 23h; Shot is DOSBox's own screenshot.
 X_NAMES = {"Enter": "Return", "Esc": "Escape", "BS": "BackSpace", "Left": "Left", "Break": "ctrl+Scroll_Lock", "CtrlC": "ctrl+c",
@@ -127,6 +128,31 @@ class DosBox:
                 self.xdotool("key", X_NAMES[name])
                 time.sleep(KEY_DELAY)
 
+    def screenshot(self):
+        """DOSBox's own picture of the emulated screen, taken now: its path."""
+        capture = os.path.join(self.folder, "capture")
+        before = set(os.listdir(capture)) if os.path.isdir(capture) else set()
+        self.xdotool("key", X_NAMES["Shot"])
+
+        def written():
+            new = sorted(set(os.listdir(capture)) - before) if os.path.isdir(capture) else []
+            if not new:
+                return None
+            path = os.path.join(capture, new[0])
+            with open(path, "rb") as f:
+                return path if f.read().endswith(b"IEND\xaeB`\x82") else None  # whole, up to its last chunk
+        return wait_until(written, "DOSBox's screenshot")
+
+    def wait_for_screen(self, shows, what, timeout=CEILING * 2):
+        """Takes screenshots until shows(picture) holds for one of them."""
+        def probe():
+            check(self.process.poll() is None, f"DOSBox ended before {what}")
+            return shows(read_picture(self.screenshot()))
+        try:
+            wait_until(probe, what, timeout)
+        except WaitTimeout as timeout_error:
+            raise Failure(str(timeout_error))
+
     def wait_for(self, name, timeout=60):
         path = os.path.join(self.folder, name)
         deadline = time.monotonic() + timeout
@@ -186,6 +212,89 @@ def video_mode(dump):
     return dump[SCREEN_BYTES + DAC_BYTES + VECTOR_BYTES + 2]
 
 
+# ---- DOSBox's screenshots ----
+
+def read_picture(path):
+    """A screenshot of text mode: 640 x 400 pixels, each the number of its
+    attribute colour (0 to 15), and the 16 colours as shown, 8 bits a component;
+    None for a picture of another mode."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, idat, palette, header = 8, b"", [], None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBB", body[:10])
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, length, 3)]
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    if header != (640, 400, 8, 3):
+        return None
+    width, height = 640, 400
+    raw, rows, previous = zlib.decompress(idat), [], bytearray(width)
+    for y in range(height):
+        start = y * (width + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + width])
+        for x in range(width):
+            left, up, up_left = row[x - 1] if x else 0, previous[x], previous[x - 1] if x else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 255
+            elif kind == 2:
+                row[x] = (row[x] + up) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - up_left
+                nearest = min((abs(p - left), 0, left), (abs(p - up), 1, up), (abs(p - up_left), 2, up_left))[2]
+                row[x] = (row[x] + nearest) & 255
+        rows.append(row)
+        previous = row
+    return rows, palette
+
+
+ATTRIBUTE_MAP = [0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63]
+
+
+def full_colours(before_dump):
+    """The 16 attribute colours as a run shows them once its fade-in is done: the
+    palette it found, or in a graphics mode, which it leaves for colour text, the
+    text mode's own."""
+    if video_mode(before_dump) == 3:
+        dac = before_dump[SCREEN_BYTES:SCREEN_BYTES + DAC_BYTES]
+        entries = [tuple(dac[i * 3:i * 3 + 3]) for i in ATTRIBUTE_MAP]
+    else:
+        entries = [(0x2A * (i >> 2 & 1) + 0x15 * (i >> 5 & 1), 0x2A * (i >> 1 & 1) + 0x15 * (i >> 4 & 1),
+                    0x2A * (i & 1) + 0x15 * (i >> 3 & 1)) for i in ATTRIBUTE_MAP]
+    return [tuple(v * 255 // 63 for v in entry) for entry in entries]
+
+
+def form_is_up(form, colours):
+    """shows() for a screenshot of the form in its full colours: each cell shows only
+    its attribute's two colours, and its glyph's own unless blank or blinking."""
+    glyphs, attributes = form
+
+    def shows(picture):
+        if picture is None:
+            return False
+        rows, palette = picture
+        if any(abs(a - b) > 3 for want, have in zip(colours, palette[:16]) for a, b in zip(want, have)):
+            return False
+        for r in range(25):
+            for c in range(80):
+                attribute = int(attributes[r][c * 2:c * 2 + 2], 16)
+                fg, bg = attribute & 15, attribute >> 4 & 7
+                seen = {v for y in range(r * 16, r * 16 + 16) for v in rows[y][c * 8:c * 8 + 8]}
+                if not seen <= {fg, bg}:
+                    return False
+                if glyphs[r][c] not in " \u2400\u00a0" and fg != bg and not attribute & 0x80 and fg not in seen:
+                    return False
+        return True
+    return shows
+
+
 # ---- Dumps ----
 
 def cell_text(screen, row):
@@ -220,14 +329,16 @@ def vectors(dump):
     return {"1Bh": v[0:4].hex(), "23h": v[4:8].hex()}
 
 
-def type_runs(folder, batch, key_scripts):
+def type_runs(args, folder, batch, key_scripts):
     """Runs the batch in DOSBox and types each run's keys once its before-dump
     Bn.DMP is there, then waits for its after-dump An.DMP."""
+    form = emulated_screen(args, folder, "form")
     box = DosBox(folder, batch, keys=True)
     try:
         for n, keys in enumerate(key_scripts, 1):
             box.wait_for(f"B{n}.DMP")
-            time.sleep(START_DELAY)
+            before = read_file(folder, f"B{n}.DMP")
+            box.wait_for_screen(form_is_up(form, full_colours(before)), f"run {n}'s form in full colour")
             box.type_keys(keys)
             box.wait_for(f"A{n}.DMP")
         box.finish()
@@ -296,7 +407,7 @@ def test_complete_runs(args, folder):
     batch = []
     for n in range(1, len(runs) + 1):
         batch += ["SCRDUMP F"] + run_program(n)
-    type_runs(folder, batch, [keys for _, keys, _ in runs])
+    type_runs(args, folder, batch, [keys for _, keys, _ in runs])
     for n, (name, _, expected) in enumerate(runs, 1):
         check(status(folder, f"S{n}.TXT") == 0, f"run {n}: exit status {status(folder, f'S{n}.TXT')}")
         written = read_file(folder, name)
@@ -332,7 +443,7 @@ def test_exit_paths(args, folder):
     batch = ["BRKTSR", "SCRDUMP G"]
     for n in range(1, len(paths) + 1):
         batch += run_program(n)
-    type_runs(folder, batch, [keys for _, keys, _ in paths])
+    type_runs(args, folder, batch, [keys for _, keys, _ in paths])
     for n, (what, _, expected) in enumerate(paths, 1):
         got = status(folder, f"S{n}.TXT")
         check(got == expected, f"{what}: exit status {got}, not {expected}")
@@ -411,20 +522,22 @@ def take_screenshot(args, folder):
     """Not a test: the form as DOSBox shows it midway through the example run,
     saved as a PNG at --screenshot."""
     check(args.screenshot, "screenshot needs --screenshot PNG")
-    copy_programs(args, folder, [])
-    box = DosBox(folder, ["MORVISK"], keys=True)
+    copy_programs(args, folder, ["SCRDUMP.COM"])
+    form = emulated_screen(args, folder, "form")
+    box = DosBox(folder, ["SCRDUMP D B1.DMP", "MORVISK"], keys=True)
     try:
-        time.sleep(START_DELAY)
+        box.wait_for("B1.DMP")
+        box.wait_for_screen(form_is_up(form, full_colours(read_file(folder, "B1.DMP"))), "the form in full colour")
         middle = EXAMPLE_KEYS.index("10<Enter>")
-        box.type_keys(EXAMPLE_KEYS[:middle] + "<Shot>")
+        box.type_keys(EXAMPLE_KEYS[:middle])
+        # Not a test: a second for the last keys' echo is plenty for a picture.
         time.sleep(1)
+        shot = box.screenshot()
         box.type_keys(EXAMPLE_KEYS[middle:])
         box.finish()
     finally:
         box.close()
-    shots = sorted(os.listdir(os.path.join(folder, "capture")))
-    check(shots, "DOSBox took no screenshot")
-    shutil.copy(os.path.join(folder, "capture", shots[0]), args.screenshot)
+    shutil.copy(shot, args.screenshot)
     print(f"screenshot: {args.screenshot}")
 
 
