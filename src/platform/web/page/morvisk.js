@@ -49,6 +49,8 @@
     return (report.trim() || 'The program ended') + ' (status ' + status + ')';
   }
 
+  let pageKeysOwner = null;
+
   function start(root) {
     if (root.morvisk) return;
     root.morvisk = {};
@@ -125,9 +127,11 @@
     }
     // Keys for the program come to its hidden field, or to the page when nothing
     // else has the focus; a button or a field of the page around it keeps its own.
+    // With several forms on a page, keys with no field focused go to the first.
+    if (!pageKeysOwner) pageKeysOwner = root;
     function forUs(event) {
-      return core && (event.target === keys || event.target === document.body ||
-        event.target === document.documentElement);
+      const unfocused = event.target === document.body || event.target === document.documentElement;
+      return core && (event.target === keys || (unfocused && pageKeysOwner === root));
     }
     document.addEventListener('keydown', event => {
       if (!forUs(event) || event.isComposing) return;
