@@ -45,12 +45,15 @@ deb-check: deb
 	tests/package/check_deb.sh $(BUILD)/deb
 
 # Every build type with both compilers, each with the whole suite, in
-# build-types/COMPILER-TYPE: for changes to the build or to compiler flags.
+# build-types/COMPILER-TYPE: for changes to the build or to compiler flags. All
+# run whatever fails; the failed ones are listed at the end.
 BUILD_TYPES ?= Debug Release RelWithDebInfo MinSizeRel
 COMPILERS ?= g++ clang++
 build-types:
-	set -e; for cxx in $(COMPILERS); do for type in $(BUILD_TYPES); do \
-	  $(MAKE) test BUILD=build-types/$$cxx-$$type BUILD_TYPE=$$type CXX=$$cxx; done; done
+	@failed=""; for cxx in $(COMPILERS); do for type in $(BUILD_TYPES); do \
+	  $(MAKE) test BUILD=build-types/$$cxx-$$type BUILD_TYPE=$$type CXX=$$cxx || failed="$$failed $$cxx-$$type"; \
+	done; done; \
+	if [ -n "$$failed" ]; then echo "failed:$$failed"; exit 1; fi; echo "every build type passed"
 
 # MORVISK.COM for DOS, built by the host g++ like everything else.
 dos: deps $(BUILD)/CMakeCache.txt
