@@ -44,8 +44,7 @@ EM_ASYNC_JS(void, SleepUntilWoken, (int milliseconds), {
 });
 
 WebHost::WebHost(vga::DotClock dots, const char* folder)
-    : dots_(dots),
-      folder_(folder), rgba_(static_cast<size_t>(vga::PictureWidth(dots)) * vga::kPictureHeight * 4) {}
+    : dots_(dots), folder_(folder), rgba_(static_cast<size_t>(vga::PictureWidth(dots)) * vga::kPictureHeight * 4) {}
 
 double WebHost::Now() const { return emscripten_get_now(); }
 
