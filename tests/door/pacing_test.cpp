@@ -1,0 +1,111 @@
+// The terminal host over a connection that falls behind, as a slow link does:
+// no frame goes while the last is still queued, so the steps of a fade are
+// dropped, not queued, and the frame that goes once the link drains shows the
+// screen as it is by then, the fade's last step included.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/emulated/machine.h"
+#include "platform/terminal/connection.h"
+#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_host.h"
+#include "platform/terminal/terminal_profile.h"
+
+namespace {
+
+using emulated::PC;
+
+// A link whose queue the test empties; its descriptors are pipes that are always
+// ready, so the host's waits return at once.
+class SlowLink : public terminal::Connection {
+ public:
+  SlowLink() {
+    if (pipe(input_) != 0 || pipe(output_) != 0) ADD_FAILURE() << "no pipes";
+  }
+  ~SlowLink() override {
+    for (int fd : {input_[0], input_[1], output_[0], output_[1]}) close(fd);
+  }
+  int InputFd() const override { return input_[0]; }
+  bool Read(std::string& bytes) override {
+    char buffer[64];
+    const ssize_t length = read(input_[0], buffer, sizeof buffer);
+    if (length > 0) bytes.append(buffer, static_cast<size_t>(length));
+    return true;
+  }
+  bool Send(const std::string& bytes) override {
+    frames.push_back(bytes);
+    return true;
+  }
+  bool Behind() const override { return behind; }
+  int OutputFd() const override { return output_[1]; }
+  bool Size(int* columns, int* rows) override {
+    *columns = 80;
+    *rows = 24;
+    return true;
+  }
+
+  bool behind = false;
+  std::vector<std::string> frames;
+
+ private:
+  int input_[2] = {-1, -1}, output_[2] = {-1, -1};
+};
+
+// One fade step: every colour a little darker, as the palette fade writes the DAC.
+void DarkenDac() {
+  for (auto& entry : PC.dac.entries)
+    for (uint8_t& component : entry)
+      if (component > 0) --component;
+}
+
+TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
+  for (const bool palette : {true, false}) {
+    SCOPED_TRACE(palette ? "settable palette" : "recoloured cells");
+    emulated::ResetMachine();
+    PC.cells[10][10] = emulated::Cell{'X', 0x1E};
+    const emulated::Machine before = PC;
+    const terminal::TerminalProfile profile = terminal::AnsiBbsProfile(palette);
+    terminal::FrameRenderer renderer(profile);
+    terminal::KeyDecoder decoder(profile);
+    SlowLink link;
+    terminal::TerminalHost host(renderer, decoder, link);
+    host.Start();
+    ASSERT_EQ(link.frames.size(), 1u);
+
+    // A fade of 40 steps while the link is behind: nothing more is sent.
+    link.behind = true;
+    for (int step = 0; step < 40; ++step) {
+      DarkenDac();
+      host.Pause(10);
+    }
+    EXPECT_EQ(link.frames.size(), 1u) << "frames queued behind one still on its way";
+
+    // The link drains: the next pause sends one frame, the one that brings the
+    // caller from the first frame straight to the end of the fade.
+    link.behind = false;
+    host.Pause(10);
+    ASSERT_EQ(link.frames.size(), 2u);
+    terminal::FrameRenderer reference(profile);
+    reference.Resize(80, 24);
+    std::string first, last;
+    const emulated::Machine after = PC;
+    PC = before;  // the renderer takes the colours from the PC's own DAC
+    reference.Render(PC, false, false, first);
+    PC = after;
+    reference.Render(PC, false, false, last);
+    EXPECT_EQ(link.frames[0], first);
+    EXPECT_EQ(link.frames[1], last);
+
+    // Nothing changed since: no frame, however often the program pauses.
+    host.Pause(10);
+    host.Pause(10);
+    EXPECT_EQ(link.frames.size(), 2u);
+  }
+}
+
+}  // namespace
