@@ -151,6 +151,10 @@ def bad_drop_files(folder):
         check(result.returncode == 64, "%r: status %d, not 64" % (drop[:20], result.returncode))
         check(message in result.stderr.decode(), "%r: the message is %r" % (drop[:20], result.stderr))
         check(result.stdout == b"", "%r: the door sent %r to the caller" % (drop[:20], result.stdout[:40]))
+    # The name in the other case: a host wrote DOOR32.SYS, the sysop's line says door32.sys.
+    os.rename(door_path, os.path.join(folder, "DOOR32.SYS"))
+    result = subprocess.run([MORVISK, "--door", door_path], capture_output=True, timeout=30)
+    check(b"line 20" in result.stderr, "DOOR32.SYS named door32.sys is not read: %r" % result.stderr)
     result = subprocess.run([MORVISK, "--door", os.path.join(folder, "missing")], capture_output=True, timeout=30)
     check(result.returncode == 64 and b"cannot read the drop file" in result.stderr, "a missing drop file: %r" %
           result.stderr)

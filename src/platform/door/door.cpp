@@ -4,6 +4,7 @@
 #include "platform/door/door.h"
 
 #include <arpa/inet.h>
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -178,6 +179,24 @@ bool ReadWholeFile(const char* path, std::string* text) {
   return length >= 0;
 }
 
+// The drop file as named, else with its name in upper or in lower case: hosts on
+// Unix write door32.sys or DOOR32.SYS, and a sysop's line may say either.
+bool ReadDropFile(const std::string& path, std::string* text) {
+  if (ReadWholeFile(path.c_str(), text)) return true;
+  const int error = errno;
+  const size_t name = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+  for (const bool upper : {true, false}) {
+    std::string other = path;
+    for (size_t at = name; at < other.size(); ++at)
+      other[at] = static_cast<char>(upper ? toupper(static_cast<unsigned char>(other[at]))
+                                          : tolower(static_cast<unsigned char>(other[at])));
+    text->clear();
+    if (other != path && ReadWholeFile(other.c_str(), text)) return true;
+  }
+  errno = error;
+  return false;
+}
+
 bool IsSocket(long handle) {
   struct stat info;
   return handle >= 0 && handle <= 65535 && fstat(static_cast<int>(handle), &info) == 0 && S_ISSOCK(info.st_mode);
@@ -328,7 +347,7 @@ int RunDoor(int argc, char** argv) {
   std::string fault;
   if (!ReadOptions(argc, argv, &options, &fault)) return Usage(fault.c_str());
   std::string text;
-  if (!ReadWholeFile(options.dropFile, &text))
+  if (!ReadDropFile(options.dropFile, &text))
     return Usage((std::string("cannot read the drop file ") + options.dropFile + ": " + strerror(errno)).c_str());
   DropFile drop;
   if (!ParseDropFile(text, &drop, &fault))
