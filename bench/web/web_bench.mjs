@@ -58,7 +58,7 @@ function instrument() {
 }
 
 const server = await serve(pageDir);
-const address = `http://127.0.0.1:${server.address().port}/`;
+const address = `http://127.0.0.1:${server.port}/`;
 const browser = await chromium.launch(kChromiumOptions);
 
 // A complete run, every key typed the moment the first field waits, so that no

@@ -5,8 +5,9 @@
 //   node browser_test.mjs PAGE_DIR MORVISK_REPLAY [SCENARIO...] [--screenshot FILE]
 //
 // Every scenario runs in a fresh browser context of one browser, three at a time;
-// each fails on any error on the browser's console. The page is served on 127.0.0.1 by a small
-// server of the test's own, on a free port.
+// each fails on any error on the browser's console. The page is served as make
+// serve serves it, by python3's http.server on 127.0.0.1, at a free port.
+// morvisk-replay, on the same keys, is also the oracle for the pictures.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -440,7 +441,7 @@ const scenarios = {
 // ---- Main ----
 
 const server = await serve(pageDir);
-const url = `http://127.0.0.1:${server.address().port}/`;
+const url = `http://127.0.0.1:${server.port}/`;
 const browser = await chromium.launch(kChromiumOptions);
 let failed = 0;
 async function runScenario(name, scenario) {

@@ -1,27 +1,22 @@
-// A static server for the built page on 127.0.0.1 at a free port, for the browser
-// tests and the web bench, with the MIME types a web host sends.
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
-
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+// The built page served as `make serve` serves it (python3's http.server on
+// 127.0.0.1), at a free port, for the browser tests and the web bench.
+import { spawn } from 'node:child_process';
 
 export function serve(dir) {
-  const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(dir, path.normalize(name));
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      response.writeHead(200, { 'content-type': kTypes[path.extname(file)] || 'application/octet-stream' });
-      response.end(data);
+  const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  return new Promise((resolve, reject) => {
+    let output = '';
+    const timer = setTimeout(() => reject(new Error(`http.server printed no port: ${output}`)), 60000);
+    server.on('exit', status => reject(new Error(`http.server ended with ${status}: ${output}`)));
+    server.stdout.on('data', data => {
+      output += data;
+      const port = /port (\d+)/.exec(output);
+      if (!port) return;
+      clearTimeout(timer);
+      resolve({ port: Number(port[1]), close: () => server.kill() });
     });
   });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
 // Debian's Chromium as the tests and the bench launch it: headless, with a new
