@@ -41,7 +41,6 @@ namespace {
 constexpr int kBadUsage = 64;
 constexpr int kUnavailable = 69;
 constexpr int kEscapeStatus = 1;  // what Escape in a text field gives: no file
-constexpr int kHangUpStatus = 128 + SIGHUP;
 
 const char kUsage[] =
     "usage: morvisk --door DROPFILE [--dir DIR] [--connect PORT] [--columns N] [--rows N]\n"
@@ -437,7 +436,7 @@ int RunDoor(int argc, char** argv) {
     status = kEscapeStatus;
   if (!link.Gone()) {
     // Sane for whatever comes next on the caller's screen: what is queued, then
-    // colours reset, the cursor shown and on a fresh line at the bottom.
+    // colours reset, the cursor shown and on a fresh line.
     link.Drain(endingSignal != 0 ? 1000 : 30000);
     const std::string farewell = terminal::FarewellBytes(profile);
     link.Send(farewell.data(), farewell.size());
@@ -450,8 +449,9 @@ int RunDoor(int argc, char** argv) {
   }
   link.GiveBack();
   if (const char* written = emulated::WrittenFileName(); written[0] != 0) Log("wrote %s", written);
-  if (link.Gone() && endingSignal == 0) status = kHangUpStatus;
-  Log("ended: %s, status %d", EndingText(status, ending, link.Gone() ? SIGHUP : endingSignal), status);
+  // A caller gone during the run ended it as SIGHUP; gone only after it, the run's
+  // status stands.
+  Log("ended: %s, status %d", EndingText(status, ending, endingSignal), status);
   return status;
 }
 
