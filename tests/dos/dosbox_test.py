@@ -75,11 +75,11 @@ exit
     return config
 
 
-def start_xvfb():
+def start_xvfb(log):
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
                                "-nolisten", "tcp"], pass_fds=[write_end],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              stdout=subprocess.DEVNULL, stderr=log)
     os.close(write_end)
     number = b""
     with os.fdopen(read_end, "rb") as reader:
@@ -98,20 +98,46 @@ class DosBox:
     def __init__(self, folder, batch_lines, keys):
         self.folder = folder
         self.env = dict(os.environ)
-        self.xvfb = None
-        if keys:
-            self.xvfb, self.env["DISPLAY"] = start_xvfb()
-        else:
+        self.xvfb = self.process = None
+        if not keys:
             self.env["SDL_VIDEODRIVER"] = "dummy"
         self.env["SDL_AUDIODRIVER"] = "dummy"
         config = write_config(folder, batch_lines)
         self.log = open(os.path.join(folder, "dosbox.log"), "w")
-        self.process = subprocess.Popen(["dosbox", "-conf", config], cwd=folder, env=self.env,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
-        if keys:
-            self.window = self.xdotool("search", "--sync", "--onlyvisible", "--name", "DOSBox").split()[0]
-            # No window manager: keys go to the window under the pointer.
-            self.xdotool("mousemove", "--window", self.window, "100", "100")
+        self.xvfb_log = open(os.path.join(folder, "xvfb.log"), "w")
+        try:
+            self.start(config, keys)
+        except BaseException:
+            self.close()
+            raise
+
+    def start(self, config, keys):
+        for attempt in (1, 2):
+            if keys:
+                self.xvfb, self.env["DISPLAY"] = start_xvfb(self.xvfb_log)
+            self.process = subprocess.Popen(["dosbox", "-conf", config], cwd=self.folder, env=self.env,
+                                            stdout=self.log, stderr=subprocess.STDOUT)
+            if not keys:
+                return
+            self.window = wait_until(self.find_window, "DOSBox's window")
+            if self.window != "ended":
+                # No window manager: keys go to the window under the pointer.
+                self.xdotool("mousemove", "--window", self.window, "100", "100")
+                return
+            with open(os.path.join(self.folder, "dosbox.log")) as f:
+                said = f.read()
+            # Not the program's doing: DOSBox ran nothing yet, so a fresh display may start it afresh.
+            check(attempt == 1 and "open X11 display" in said, "DOSBox ended before its window showed:\n" + said)
+            print(f"DOSBox could not open Xvfb's display {self.env['DISPLAY']}; once more with a fresh Xvfb")
+            self.stop_xvfb()
+
+    def find_window(self):
+        """DOSBox's window, "ended" when DOSBox has ended, None while neither."""
+        if self.process.poll() is not None:
+            return "ended"
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "DOSBox"], env=self.env,
+                               capture_output=True, text=True, timeout=30).stdout.split()
+        return found[0] if found else None
 
     def xdotool(self, *arguments):
         return subprocess.run(["xdotool", *arguments], env=self.env, check=True, timeout=30,
@@ -169,14 +195,24 @@ class DosBox:
         finally:
             self.close()
 
+    def stop_xvfb(self):
+        # Asked to end, so that it takes its socket with it.
+        self.xvfb.terminate()
+        try:
+            self.xvfb.wait(30)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+            self.xvfb.wait()
+        self.xvfb = None
+
     def close(self):
-        if self.process.poll() is None:
+        if self.process and self.process.poll() is None:
             self.process.kill()
             self.process.wait()
         if self.xvfb:
-            self.xvfb.kill()
-            self.xvfb.wait()
+            self.stop_xvfb()
         self.log.close()
+        self.xvfb_log.close()
 
 
 def find_file(folder, name):
