@@ -10,6 +10,7 @@ so the colours are followed from the start of the capture; it leaves out erased
 cells at the end of a line that were never written, which count as blanks in light
 grey on black.
 """
+import itertools
 import os
 import subprocess
 import sys
@@ -102,8 +103,13 @@ def parse_capture(text, height=ROWS):
     return rows
 
 
+SERVERS = itertools.count()
+
+
 def draw_in_tmux(stream_path, work, height=ROWS):
-    socket = "morvisk-screens-%d" % os.getpid()
+    # A server of its own each time: a new one under the name of one just told to
+    # end may meet it still going and fail to start.
+    socket = "morvisk-screens-%d-%d" % (os.getpid(), next(SERVERS))
     config = os.path.join(work, "tmux.conf")
     with open(config, "w") as out:
         out.write("set -g status off\nset -g default-size 80x%d\n" % height)
