@@ -89,6 +89,31 @@ def key_to_echo(rate, keys=b"Sample12345678"):
     return times
 
 
+def echo_while_busy(rate):
+    """A key typed as soon as the form's text reaches the caller, while the opening
+    is still on its way: how long its echo took, and how long after the frame of
+    the first key wait (which the echo may follow, never a backlog)."""
+    folder = tempfile.mkdtemp()
+    try:
+        door = Door(MORVISK, folder, "socket", small_buffers=True, caller_options={"bits_per_second": rate})
+        try:
+            door.caller.wait_for(lambda out: b"Handle" in out, 600)
+            sent = time.monotonic()
+            door.type(b"S")
+            door.caller.wait_for(lambda out: out.count(b"\x1b[?25h") >= 1 and b"S" in out[out.find(b"\x1b[?25h"):], 600)
+            with door.caller.lock:
+                out = bytes(door.caller.output)
+                first_wait = out.find(b"\x1b[?25h")
+                echo = out.find(b"S", first_wait)
+                waited = next(t for t, end in door.caller.arrivals if end > first_wait)
+                echoed = next(t for t, end in door.caller.arrivals if end > echo)
+            return (echoed - sent) * 1000, (echoed - waited) * 1000, echo - first_wait
+        finally:
+            door.close()
+    finally:
+        shutil.rmtree(folder)
+
+
 def main():
     pauses = pauses_ms() / 1000
     print("pauses of the example run: %.2f s (morvisk-replay's virtual clock)" % pauses)
@@ -102,6 +127,9 @@ def main():
             print("%9d %8s %7.2f %9d %9.2f %8.2f %7.2f  status %s%s" % (
                 rate, "OSC 4" if palette else "recolour", wall, total, transfer, goal, wall / goal, status,
                 "" if ok else ", NO FILE"))
+    total, after, between = echo_while_busy(9600)
+    print("a key typed during the opening at 9600 bit/s: echo %.0f ms after the key, %.1f ms and %d bytes after "
+          "the first key wait's frame" % (total, after, between))
     times = key_to_echo(9600)
     print("key-to-echo at 9600 bit/s over %d keys: median %.1f ms, max %.1f ms (goal < 50 ms)" % (
         len(times), statistics.median(times), max(times)))
