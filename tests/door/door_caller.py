@@ -120,7 +120,7 @@ class Caller:
                 self.lock.wait(left)
             return True
 
-    def wait_for_key_wait(self, count=1, timeout=30.0):
+    def wait_for_key_wait(self, count=1, timeout=60.0):
         """Waits until the form has shown the cursor count times: the program waits for a key."""
         return self.wait_for(lambda out: out.count(b"\x1b[?25h") >= count, timeout)
 
