@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/run_folder.h"
+#include "fuzz/stream_pieces.h"
 #include "platform/terminal/key_decoder.h"
 
 using fuzz_support::Finding;
@@ -67,13 +68,7 @@ Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, const terminal::T
   Keys keys;
   size_t at = 0;
   while (at < size) {
-    size_t piece = size - at;
-    if (seed == 0) piece = 1;
-    else if (seed != 1) {
-      seed = seed * 1103515245u + 12345u;
-      piece = 1 + (seed >> 16) % 7;
-      if (piece > size - at) piece = size - at;
-    }
+    const size_t piece = fuzz_support::NextPiece(seed, size - at);
     decoder.Feed(stream + at, piece, keys);
     at += piece;
   }

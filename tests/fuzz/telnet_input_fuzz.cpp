@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/run_folder.h"
+#include "fuzz/stream_pieces.h"
 #include "platform/door/telnet.h"
 
 using fuzz_support::Finding;
@@ -30,13 +31,7 @@ Result Run(const uint8_t* stream, size_t size, uint32_t seed) {
   Result result;
   size_t at = 0;
   while (at < size) {
-    size_t piece = size - at;
-    if (seed == 0) piece = 1;
-    else if (seed != 1) {
-      seed = seed * 1103515245u + 12345u;
-      piece = 1 + (seed >> 16) % 7;
-      if (piece > size - at) piece = size - at;
-    }
+    const size_t piece = fuzz_support::NextPiece(seed, size - at);
     telnet.Feed(stream + at, piece, result.data);
     at += piece;
   }
