@@ -43,7 +43,7 @@ static struct {
 } OpenFile;
 
 static int DirectoryFd = AT_FDCWD;
-static std::string WrittenName;  // for the door's log
+static std::string WrittenName;  // for the door's log and the web page's download
 
 void SetRunDirectory(int dirFd) { DirectoryFd = dirFd; }
 int RunDirectory() { return DirectoryFd; }
@@ -210,6 +210,7 @@ void CloseTextFile() {
   if (close(fd) != 0) return Fail(DosErrorCode(errno), kCloseLocation);
   if (OpenFile.inPlace) {
     OpenFile.inPlace = false;
+    WrittenName = OpenFile.targetName;
     return;
   }
   if (renameat(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, OpenFile.targetName.c_str()) != 0)

@@ -82,7 +82,8 @@ int RunProgramOnEmulatedPC(Host& host, int dirFd);
 // call the platform and the program's parts directly.
 void AttachHost(Host& host);
 
-// The name of the file the last run wrote and renamed into place; empty when none.
+// The name of the file the last run wrote (renamed into place, or written in
+// place); empty when none.
 const char* WrittenFileName();
 
 // Types one key; false when the buffer is full and the key is lost.

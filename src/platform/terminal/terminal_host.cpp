@@ -20,7 +20,7 @@ constexpr size_t kTypedLimit = 256;
 }  // namespace
 
 TerminalHost::TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder, Connection& connection)
-    : renderer_(renderer), decoder_(decoder), connection_(connection) {}
+    : renderer_(renderer), decoder_(decoder), connection_(connection), typed_(kTypedLimit) {}
 
 void TerminalHost::Start() {
   framePolicy_.Start(emulated::PC);
@@ -162,37 +162,19 @@ void TerminalHost::Decode(const std::string& bytes, bool pausing) {
     const bool pasted = decoder_.Pasting();
     decoded_.clear();
     decoder_.Feed(reinterpret_cast<const uint8_t*>(&byte), 1, decoded_);
-    for (const emulated::Key& key : decoded_) Type(key, pausing && !pasted);
+    for (const emulated::Key& key : decoded_) typed_.Type(key, pausing && !pasted);
   }
 }
 
 void TerminalHost::TypeAhead(const std::vector<emulated::Key>& keys) {
-  for (const emulated::Key& key : keys) Type(key, false);
-}
-
-void TerminalHost::Type(emulated::Key key, bool intoKeyBuffer) {
-  if (intoKeyBuffer) {
-    // As on a PC: into the BIOS buffer as it is typed, and lost when that is full.
-    if (typed_.empty()) emulated::PushKey(key);
-  } else if (typed_.size() < kTypedLimit) {
-    typed_.push_back(key);
-  }
+  for (const emulated::Key& key : keys) typed_.Type(key, false);
 }
 
 void TerminalHost::TimeOutEscape(bool pausing) {
   if (!decoder_.Pending() || Clock::now() - lastInput_ < EscapeTimeout()) return;
   decoded_.clear();
   decoder_.Timeout(decoded_);
-  for (const emulated::Key& key : decoded_) Type(key, pausing);
-}
-
-bool TerminalHost::FeedKeyBuffer() {
-  bool fed = false;
-  while (!typed_.empty() && emulated::PushKey(typed_.front())) {
-    typed_.pop_front();
-    fed = true;
-  }
-  return fed;
+  for (const emulated::Key& key : decoded_) typed_.Type(key, pausing);
 }
 
 void TerminalHost::WaitForKey() {
@@ -201,7 +183,7 @@ void TerminalHost::WaitForKey() {
     ActOnSignals(true);
     CheckLimits();
     TimeOutEscape(false);
-    if (FeedKeyBuffer() || emulated::BreakPending()) break;
+    if (typed_.FeedKeyBuffer() || emulated::BreakPending()) break;
     WaitFor(Clock::time_point::max(), true);
   }
   // Pauses count from here: the time spent waiting is no pause's.
@@ -212,7 +194,7 @@ void TerminalHost::PollKeys() {
   struct pollfd fd = {connection_.InputFd(), POLLIN, 0};
   if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(false);
   TimeOutEscape(false);
-  FeedKeyBuffer();
+  typed_.FeedKeyBuffer();
 }
 
 void TerminalHost::Pause(uint16_t milliseconds) {
@@ -225,7 +207,7 @@ void TerminalHost::Pause(uint16_t milliseconds) {
     ActOnSignals(false);
     CheckLimits();
     TimeOutEscape(true);
-    FeedKeyBuffer();
+    typed_.FeedKeyBuffer();
     if (deadline_ <= Clock::now()) return;
     WaitFor(deadline_, false);
   }

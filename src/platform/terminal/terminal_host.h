@@ -5,11 +5,11 @@
 #include <stdint.h>
 
 #include <chrono>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/emulated/machine.h"
+#include "platform/emulated/typed_keys.h"
 #include "platform/terminal/connection.h"
 #include "platform/terminal/frame_policy.h"
 #include "platform/terminal/frame_renderer.h"
@@ -69,10 +69,8 @@ class TerminalHost : public emulated::Host {
   void LayOut();
   // Keys read while the program pauses go straight into the PC's key buffer.
   void ReadInput(bool pausing);
-  void Type(emulated::Key key, bool intoKeyBuffer);
   void TimeOutEscape(bool pausing);
   std::chrono::milliseconds EscapeTimeout() const { return std::chrono::milliseconds(decoder_.EscapeTimeoutMs()); }
-  bool FeedKeyBuffer();
 
   FrameRenderer& renderer_;
   KeyDecoder& decoder_;
@@ -90,7 +88,7 @@ class TerminalHost : public emulated::Host {
   Clock::time_point lastInput_;
   FramePolicy framePolicy_;
   std::vector<emulated::Key> decoded_;
-  std::deque<emulated::Key> typed_;  // keys read at a key wait that the BIOS buffer had no room for yet
+  emulated::TypedKeys typed_;
   std::string standardOutput_;
 };
 

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     host.Start();
     const int status = emulated::RunProgramOnEmulatedPC(host, folder);
     close(folder);
-    host.OfferNewFiles();
+    host.OfferWrittenFile();
     host.Present(false);
     ActiveHost = nullptr;
     ReportEnd(status, host.StandardOutput().c_str());

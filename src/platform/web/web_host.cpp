@@ -1,11 +1,9 @@
 // Frames, keys and pauses for a run in a web page.
 #include "platform/web/web_host.h"
 
-#include <dirent.h>
 #include <emscripten.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/emulated/cp437.h"
@@ -44,7 +42,10 @@ EM_ASYNC_JS(void, SleepUntilWoken, (int milliseconds), {
 });
 
 WebHost::WebHost(vga::DotClock dots, const char* folder)
-    : dots_(dots), folder_(folder), rgba_(static_cast<size_t>(vga::PictureWidth(dots)) * vga::kPictureHeight * 4) {}
+    : dots_(dots),
+      folder_(folder),
+      rgba_(static_cast<size_t>(vga::PictureWidth(dots)) * vga::kPictureHeight * 4),
+      typed_(kTypedLimit) {}
 
 double WebHost::Now() const { return emscripten_get_now(); }
 
@@ -75,32 +76,17 @@ void WebHost::Present(bool waiting) {
 }
 
 void WebHost::Type(const std::vector<emulated::Key>& keys, bool pasted) {
-  for (const emulated::Key& key : keys) {
-    if (pausing_ && !pasted) {
-      if (typed_.empty()) emulated::PushKey(key);
-    } else if (typed_.size() < kTypedLimit) {
-      typed_.push_back(key);
-    }
-  }
+  for (const emulated::Key& key : keys) typed_.Type(key, pausing_ && !pasted);
 }
 
-bool WebHost::FeedKeyBuffer() {
-  bool fed = false;
-  while (!typed_.empty() && emulated::PushKey(typed_.front())) {
-    typed_.pop_front();
-    fed = true;
-  }
-  return fed;
-}
-
-void WebHost::PollKeys() { FeedKeyBuffer(); }
+void WebHost::PollKeys() { typed_.FeedKeyBuffer(); }
 
 void WebHost::WaitForKey() {
-  if (FeedKeyBuffer() || emulated::BreakPending()) return;  // typed ahead: no wait at all
+  if (typed_.FeedKeyBuffer() || emulated::BreakPending()) return;  // typed ahead: no wait at all
   ReportWaiting(1);
   for (;;) {
     Present(true);
-    if (FeedKeyBuffer() || emulated::BreakPending()) break;
+    if (typed_.FeedKeyBuffer() || emulated::BreakPending()) break;
     // Nothing to do until a key comes or the cursor or blink phase turns.
     const uint64_t at = static_cast<uint64_t>(Now() - start_);
     const vga::Phase phase = vga::PhaseAt(at);
@@ -121,7 +107,7 @@ void WebHost::Pause(uint16_t milliseconds) {
   deadline_ += milliseconds;
   double now = Now();
   if (now - deadline_ > kMostBehindMs) deadline_ = now - kMostBehindMs;
-  OfferNewFiles();
+  OfferWrittenFile();
   // The last step of a fade is always drawn, even where no sleep follows.
   if (emulated::FadeEnded(emulated::PC.dac.entries, shown_.dac, startPalette_)) Present(false);
   // Sleep to the deadline, not for the time asked: a browser's timer takes 4 ms at
@@ -135,35 +121,25 @@ void WebHost::Pause(uint16_t milliseconds) {
   pausing_ = false;
 }
 
-void WebHost::OfferNewFiles() {
-  DIR* dir = opendir(folder_.c_str());
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    // Dot names are the folder's own and the writer's temporary files.
-    if (name.empty() || name[0] == '.' || offered_.count(name)) continue;
-    const std::string path = folder_ + "/" + name;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) continue;
-    std::string bytes;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    offered_.insert(name);
-    // The text shown beside the download: each line's glyphs, the CR LF a line break.
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      const uint8_t byte = static_cast<uint8_t>(bytes[i]);
-      if (byte == 13 && i + 1 < bytes.size() && bytes[i + 1] == 10) continue;
-      if (byte == 10) text += '\n';
-      else cp437::AppendUtf8(text, byte == 0 ? U' ' : cp437::Glyph(byte));
-    }
-    OfferFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
-              text.c_str());
+void WebHost::OfferWrittenFile() {
+  const std::string name = emulated::WrittenFileName();
+  if (name.empty() || offered_) return;
+  const int fd = open((folder_ + "/" + name).c_str(), O_RDONLY);
+  if (fd < 0) return;
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  offered_ = true;
+  // The text shown beside the download: each line's glyphs, the CR LF a line break.
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const uint8_t byte = static_cast<uint8_t>(bytes[i]);
+    if (byte == 13 && i + 1 < bytes.size() && bytes[i + 1] == 10) continue;
+    if (byte == 10) text += '\n';
+    else cp437::AppendUtf8(text, byte == 0 ? U' ' : cp437::Glyph(byte));
   }
-  closedir(dir);
+  OfferFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), text.c_str());
 }
 
 }  // namespace web

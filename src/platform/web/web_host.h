@@ -5,12 +5,11 @@
 #pragma once
 #include <stdint.h>
 
-#include <deque>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/emulated/machine.h"
+#include "platform/emulated/typed_keys.h"
 #include "platform/vga/vga_picture.h"
 
 namespace web {
@@ -38,11 +37,10 @@ class WebHost : public emulated::Host {
   void Type(const std::vector<emulated::Key>& keys, bool pasted);
   // Draws the screen if it differs from the frame last drawn.
   void Present(bool waiting);
-  // Hands the page each application file that has appeared in the run's folder.
-  void OfferNewFiles();
+  // Hands the page the application file once the run has written it.
+  void OfferWrittenFile();
 
  private:
-  bool FeedKeyBuffer();
   double Now() const;
 
   vga::DotClock dots_;
@@ -51,9 +49,9 @@ class WebHost : public emulated::Host {
   double start_ = 0;
   double deadline_ = 0;  // when the pauses so far are over, in the page's milliseconds
   bool pausing_ = false;
-  std::deque<emulated::Key> typed_;  // keys that the BIOS buffer had no room for yet
+  emulated::TypedKeys typed_;
   uint8_t startPalette_[64][3];  // where every fade-in ends
-  std::set<std::string> offered_;
+  bool offered_ = false;
   std::string standardOutput_;
 
   // What the last frame showed, to skip one that would be the same.
