@@ -1,7 +1,7 @@
 // Bytes that morvisk's frames take for a complete run, beside a naive renderer
 // that repaints every cell in every frame. The run is the application file's
-// example on the emulated PC with a virtual clock; frames come where the live
-// terminal host sends them, by the same frame policy.
+// example on the emulated PC with a virtual clock; frames come where the
+// live host sends them, by the same frame policy.
 //
 //   frame_bytes [truecolour|256|16|bbs|bbs-palette]
 // bbs and bbs-palette: the ANSI-BBS profile on an 80x25 caller, recolouring cells
@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi/colours.h"
+#include "platform/ansi/frame_policy.h"
+#include "platform/ansi/frame_renderer.h"
 #include "platform/emulated/cp437.h"
 #include "platform/emulated/machine.h"
 #include "platform/replay/key_script.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/frame_policy.h"
 
 namespace {
 
 using emulated::PC;
-using terminal::ColourMode;
+using ansi::ColourMode;
 
 const char kExampleRun[] =
     "Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
@@ -44,10 +44,10 @@ void NaiveFrame(ColourMode mode, std::string& out) {
       emulated::DisplayedColour(cell.attribute & 15, fg);
       emulated::DisplayedColour(cell.attribute >> 4 & 7, bg);
       std::string parameters = cell.attribute & 0x80 ? "0;5;" : "0;";
-      terminal::AppendColourParameters(parameters, mode, terminal::ColourCode(mode, fg, false), false);
+      ansi::AppendColourParameters(parameters, mode, ansi::ColourCode(mode, fg, false), false);
       parameters += ';';
-      terminal::AppendColourParameters(parameters, mode, terminal::ColourCode(mode, bg, true), true);
-      out += "\x1b[" + parameters + "m" + terminal::GlyphBytes(cell.character, true);
+      ansi::AppendColourParameters(parameters, mode, ansi::ColourCode(mode, bg, true), true);
+      out += "\x1b[" + parameters + "m" + ansi::GlyphBytes(cell.character, true);
     }
   }
   out += "\x1b[?2026l";
@@ -55,7 +55,7 @@ void NaiveFrame(ColourMode mode, std::string& out) {
 
 class BenchHost : public emulated::Host {
  public:
-  BenchHost(const replay::KeyScript& script, const terminal::TerminalProfile& profile)
+  BenchHost(const replay::KeyScript& script, const ansi::TerminalProfile& profile)
       : script_(script), mode_(profile.colours), renderer_(profile) {
     renderer_.Resize(80, 25);
     policy_.Start(PC);
@@ -104,8 +104,8 @@ class BenchHost : public emulated::Host {
   const replay::KeyScript& script_;
   size_t next_ = 0;
   ColourMode mode_;
-  terminal::FrameRenderer renderer_;
-  terminal::FramePolicy policy_;
+  ansi::FrameRenderer renderer_;
+  ansi::FramePolicy policy_;
   long now_ = 0;
   size_t oursTotal_ = 0, naiveTotal_ = 0;
   int frames_ = 0;
@@ -119,9 +119,9 @@ int main(int argc, char** argv) {
   const ColourMode mode = which == "256" ? ColourMode::kIndexed256
                           : which == "16" ? ColourMode::kStandard16
                                           : ColourMode::kTrueColour;
-  const terminal::TerminalProfile profile = which == "bbs"           ? terminal::AnsiBbsProfile(false)
-                                            : which == "bbs-palette" ? terminal::AnsiBbsProfile(true)
-                                                                     : terminal::XtermProfile(mode, true);
+  const ansi::TerminalProfile profile = which == "bbs"           ? ansi::AnsiBbsProfile(false)
+                                            : which == "bbs-palette" ? ansi::AnsiBbsProfile(true)
+                                                                     : ansi::XtermProfile(mode, true);
   replay::KeyScript script;
   std::string error;
   if (!replay::ParseKeyScript(kExampleRun, &script, &error)) return 1;

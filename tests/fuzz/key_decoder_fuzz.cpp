@@ -18,7 +18,7 @@
 
 #include "fuzz/run_folder.h"
 #include "fuzz/stream_pieces.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/ansi/key_decoder.h"
 
 using fuzz_support::Finding;
 
@@ -28,7 +28,7 @@ using Keys = std::vector<emulated::Key>;
 
 // Sequences a terminfo entry adds, among them ones that clash with the built-in
 // forms and one that is a prefix of another.
-void AddTerminfoKeys(terminal::KeyDecoder& decoder) {
+void AddTerminfoKeys(ansi::KeyDecoder& decoder) {
   decoder.AddKeySequence("\x1bOP", 59);
   decoder.AddKeySequence("\x1b[[A", 59);
   decoder.AddKeySequence("\x1b[2~", 82);
@@ -50,9 +50,9 @@ bool Same(const Keys& a, const Keys& b) {
   return true;
 }
 
-std::string ShowReplies(const std::vector<terminal::TerminalReply>& replies) {
+std::string ShowReplies(const std::vector<ansi::TerminalReply>& replies) {
   std::string text;
-  for (const terminal::TerminalReply& r : replies)
+  for (const ansi::TerminalReply& r : replies)
     text += std::to_string(static_cast<int>(r.kind)) + ":" + std::to_string(r.row) + "," + std::to_string(r.column) +
             "," + std::to_string(r.settablePalette) + "," + std::to_string(r.major) + "." + std::to_string(r.minor) +
             " ";
@@ -60,10 +60,10 @@ std::string ShowReplies(const std::vector<terminal::TerminalReply>& replies) {
 }
 
 // Feeds the stream in pieces whose lengths come from the seed, then times out.
-Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, const terminal::TerminalProfile& profile, bool* pending,
+Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, const ansi::TerminalProfile& profile, bool* pending,
             std::string* replies) {
-  const bool bbs = profile.style == terminal::TerminalStyle::kAnsiBbs;
-  terminal::KeyDecoder decoder(profile);
+  const bool bbs = profile.style == ansi::TerminalStyle::kAnsiBbs;
+  ansi::KeyDecoder decoder(profile);
   AddTerminfoKeys(decoder);
   Keys keys;
   size_t at = 0;
@@ -74,8 +74,8 @@ Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, const terminal::T
   }
   decoder.Timeout(keys);
   *pending = decoder.Pending();
-  std::vector<terminal::TerminalReply> taken;
-  terminal::TerminalReply reply;
+  std::vector<ansi::TerminalReply> taken;
+  ansi::TerminalReply reply;
   while (decoder.TakeReply(&reply)) taken.push_back(reply);
   *replies = ShowReplies(taken);
   size_t escapes = 0;
@@ -95,8 +95,8 @@ Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, const terminal::T
   return keys;
 }
 
-void CheckWhole(const Keys& keys, const uint8_t* stream, size_t size, const terminal::TerminalProfile& profile) {
-  const bool cp437 = profile.style == terminal::TerminalStyle::kAnsiBbs || !profile.utf8;
+void CheckWhole(const Keys& keys, const uint8_t* stream, size_t size, const ansi::TerminalProfile& profile) {
+  const bool cp437 = profile.style == ansi::TerminalStyle::kAnsiBbs || !profile.utf8;
   bool given[256] = {};
   size_t utf8Leads = 0;
   for (size_t i = 0; i < size; ++i) {
@@ -135,15 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const struct {
     const char* name;
-    terminal::TerminalProfile profile;
+    ansi::TerminalProfile profile;
   } kProfiles[] = {
-      {"xterm-like: ", terminal::XtermProfile(terminal::ColourMode::kTrueColour, true)},
-      {"xterm-like, code page 437: ", terminal::XtermProfile(terminal::ColourMode::kStandard16, false)},
-      {"ANSI-BBS: ", terminal::AnsiBbsProfile(true)},
+      {"xterm-like: ", ansi::XtermProfile(ansi::ColourMode::kTrueColour, true)},
+      {"xterm-like, code page 437: ", ansi::XtermProfile(ansi::ColourMode::kStandard16, false)},
+      {"ANSI-BBS: ", ansi::AnsiBbsProfile(true)},
   };
   for (const auto& each : kProfiles) {
     const std::string profile = each.name;
-    const terminal::TerminalProfile& p = each.profile;
+    const ansi::TerminalProfile& p = each.profile;
     bool pending = false;
     std::string wholeReplies, replies;
     const Keys whole = Decode(stream, length, 1, p, &pending, &wholeReplies);
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (replies != wholeReplies) Finding(profile + "in pieces, replies: " + replies + "\nwhole: " + wholeReplies);
   }
   const std::string text(reinterpret_cast<const char*>(stream), length);
-  const int timeout = terminal::EscapeTimeoutFromText(text.c_str());
-  if (timeout < 0 || timeout > terminal::kLongestEscapeTimeoutMs) Finding("ESCDELAY time-out " + std::to_string(timeout));
+  const int timeout = ansi::EscapeTimeoutFromText(text.c_str());
+  if (timeout < 0 || timeout > ansi::kLongestEscapeTimeoutMs) Finding("ESCDELAY time-out " + std::to_string(timeout));
   return 0;
 }

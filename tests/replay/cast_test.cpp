@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi/frame_policy.h"
+#include "platform/ansi/frame_renderer.h"
 #include "platform/emulated/cp437.h"
 #include "platform/emulated/machine.h"
 #include "platform/replay/cast.h"
 #include "platform/replay/dump.h"
-#include "platform/terminal/frame_policy.h"
-#include "platform/terminal/frame_renderer.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
 #include "support/terminal_screen.h"
@@ -103,7 +103,7 @@ std::string CompareWithDump(const TerminalScreen& played, const Dump& dump, cons
   std::string error;
   emulated::ResetMachine();
   if (!replay::LoadScreen(dumpText, &error)) return "dump: " + error;
-  terminal::FrameRenderer renderer(terminal::XtermProfile(terminal::ColourMode::kTrueColour, true));
+  ansi::FrameRenderer renderer(ansi::XtermProfile(ansi::ColourMode::kTrueColour, true));
   renderer.Resize(emulated::kColumns, emulated::kRows);
   std::string frame = "\x1b[?7l";
   renderer.Render(emulated::PC, true, false, frame);
@@ -159,7 +159,7 @@ TEST(Cast, AsciinemaPlaysTheRunToTheDumpedScreenOnTheVirtualClock) {
     EXPECT_GT(facts.events, 1);
     EXPECT_TRUE(facts.wellFormed);
     EXPECT_TRUE(facts.ordered);
-    EXPECT_LE(dump.milliseconds - facts.lastMilliseconds, terminal::kFrameIntervalMs);
+    EXPECT_LE(dump.milliseconds - facts.lastMilliseconds, ansi::kFrameIntervalMs);
     EXPECT_GE(dump.milliseconds, facts.lastMilliseconds);
 
     // cat prints every frame at once; play at twenty times the speed keeps the

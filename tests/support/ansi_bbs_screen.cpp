@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "platform/ansi/colours.h"
+#include "platform/ansi/frame_renderer.h"
 #include "platform/emulated/machine.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/frame_renderer.h"
 
 namespace test_support {
 
@@ -16,17 +16,17 @@ namespace {
 void WantedColour(const PcScreen& pc, int textColour, bool background, bool ownPalette, uint8_t rgb[3]) {
   static const uint8_t kAttributeMap[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   const uint8_t* entry = pc.dac[kAttributeMap[textColour]];
-  const uint8_t red = terminal::EightBit(entry[0]), green = terminal::EightBit(entry[1]),
-                blue = terminal::EightBit(entry[2]);
+  const uint8_t red = ansi::EightBit(entry[0]), green = ansi::EightBit(entry[1]),
+                blue = ansi::EightBit(entry[2]);
   if (ownPalette) {
     rgb[0] = red, rgb[1] = green, rgb[2] = blue;
     return;
   }
-  AnsiBbsTerminal::DefaultColour(terminal::NearestStandard(red, green, blue, background ? 8 : 16), rgb);
+  AnsiBbsTerminal::DefaultColour(ansi::NearestStandard(red, green, blue, background ? 8 : 16), rgb);
 }
 
 // The glyph byte a code page 437 terminal gets for a PC byte.
-uint8_t WantedGlyph(uint8_t character) { return static_cast<uint8_t>(terminal::GlyphBytes(character, false)[0]); }
+uint8_t WantedGlyph(uint8_t character) { return static_cast<uint8_t>(ansi::GlyphBytes(character, false)[0]); }
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // The door's run: the drop file read, the caller reached, the terminal's size
-// asked, the program run through the terminal host, and every ending reported to
+// asked, the program run through the live host, and every ending reported to
 // the sysop on standard error, never to the caller.
 #include "platform/door/door.h"
 
@@ -23,16 +23,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi/colours.h"
+#include "platform/ansi/frame_renderer.h"
+#include "platform/ansi/key_decoder.h"
+#include "platform/ansi/terminal_profile.h"
 #include "platform/door/drop_file.h"
 #include "platform/door/link.h"
 #include "platform/emulated/machine.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/connection.h"
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/key_decoder.h"
-#include "platform/terminal/signals.h"
-#include "platform/terminal/terminal_host.h"
-#include "platform/terminal/terminal_profile.h"
+#include "platform/host/connection.h"
+#include "platform/host/live_host.h"
+#include "platform/host/signals.h"
 
 namespace door {
 
@@ -221,28 +221,6 @@ long long NowMs() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The caller's link as the terminal host's connection. Its size is the one the
-// start of the call settled.
-class DoorConnection : public terminal::Connection {
- public:
-  DoorConnection(Link& link, int columns, int rows) : link_(link), columns_(columns), rows_(rows) {}
-  int InputFd() const override { return link_.InputFd(); }
-  bool Read(std::string& bytes) override { return link_.Read(bytes); }
-  bool Send(const std::string& bytes) override { return link_.Send(bytes.data(), bytes.size()); }
-  bool Behind() const override { return link_.Behind(); }
-  int OutputFd() const override { return link_.OutputFd(); }
-  bool Flush() override { return link_.Flush(); }
-  bool Size(int* columns, int* rows) override {
-    *columns = columns_;
-    *rows = rows_;
-    return true;
-  }
-
- private:
-  Link& link_;
-  int columns_, rows_;
-};
-
 struct Settled {
   int columns = 80, rows = 24;
   const char* source = "assumed";
@@ -255,7 +233,7 @@ struct Settled {
 // no longer than replyWaitMs. Terminals answer in order, so once the cursor report
 // is in, an attributes answer has come or never will. The answers come through
 // the decoder that then reads the caller's keys.
-Settled SettleTerminal(Link& link, terminal::KeyDecoder& decoder, const Options& options, const DropFile& drop) {
+Settled SettleTerminal(Link& link, ansi::KeyDecoder& decoder, const Options& options, const DropFile& drop) {
   Settled settled;
   int columns = 0, rows = 0;
   if (options.columns > 0 || options.rows > 0) {
@@ -279,16 +257,16 @@ Settled SettleTerminal(Link& link, terminal::KeyDecoder& decoder, const Options&
   while (!reported && !link.Gone()) {
     const long long left = end - NowMs();
     if (left <= 0) break;
-    struct pollfd fds[2] = {{link.InputFd(), POLLIN, 0}, {terminal::SignalWakeFd(), POLLIN, 0}};
+    struct pollfd fds[2] = {{link.InputFd(), POLLIN, 0}, {host::SignalWakeFd(), POLLIN, 0}};
     if (poll(fds, 2, static_cast<int>(left)) <= 0) continue;
     if (fds[1].revents & POLLIN) break;  // a signal: the host acts on it at once
     data.clear();
     if (!link.Read(data)) break;
     decoder.Feed(reinterpret_cast<const uint8_t*>(data.data()), data.size(), settled.typed);
-    terminal::TerminalReply reply;
+    ansi::TerminalReply reply;
     while (decoder.TakeReply(&reply)) {
-      if (reply.kind == terminal::TerminalReply::Kind::kDeviceAttributes) settled.palette = reply.settablePalette;
-      if (reply.kind != terminal::TerminalReply::Kind::kCursorPosition) continue;
+      if (reply.kind == ansi::TerminalReply::Kind::kDeviceAttributes) settled.palette = reply.settablePalette;
+      if (reply.kind != ansi::TerminalReply::Kind::kCursorPosition) continue;
       reported = true;
       if (reply.row >= 2 && reply.column >= 2) {
         settled.columns = reply.column;
@@ -301,15 +279,15 @@ Settled SettleTerminal(Link& link, terminal::KeyDecoder& decoder, const Options&
   return settled;
 }
 
-const char* EndingText(int status, terminal::CallEnding ending, int signal) {
+const char* EndingText(int status, host::CallEnding ending, int signal) {
   if (signal == SIGHUP) return "the caller hung up";
   if (signal != 0) return "a signal ended it";
   switch (ending) {
-    case terminal::CallEnding::kTimeUp:
+    case host::CallEnding::kTimeUp:
       return "the caller's time was up";
-    case terminal::CallEnding::kIdle:
+    case host::CallEnding::kIdle:
       return "no key for too long";
-    case terminal::CallEnding::kNone:
+    case host::CallEnding::kNone:
       break;
   }
   if (status == 0) return "completed";
@@ -360,7 +338,7 @@ int RunDoor(int argc, char** argv) {
   // The caller's end is the one way a hang-up shows on a socket; SIGPIPE would kill first.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  if (!terminal::InstallSignalHandlers()) {
+  if (!host::InstallSignalHandlers()) {
     Log("cannot set up signal handling");
     return kUnavailable;
   }
@@ -396,16 +374,16 @@ int RunDoor(int argc, char** argv) {
     Log("cannot set the modes of the caller's terminal: %s", strerror(errno));
     return kUnavailable;
   }
-  terminal::KeyDecoder decoder(terminal::AnsiBbsProfile(false));
+  ansi::KeyDecoder decoder(ansi::AnsiBbsProfile(false));
   const Settled settled = SettleTerminal(link, decoder, options, drop);
   Log("node %ld, %s (%s) on %s, %dx%d (%s)%s%s", drop.node, drop.alias.c_str(), drop.realName.c_str(),
       where.c_str(), settled.columns, settled.rows, settled.source, settled.palette ? ", palette settable" : "",
       drop.ansi ? "" : ", asked for ASCII (the form is ANSI)");
 
-  const terminal::TerminalProfile profile = terminal::AnsiBbsProfile(settled.palette);
-  terminal::FrameRenderer renderer(profile);
-  DoorConnection connection(link, settled.columns, settled.rows);
-  terminal::CallLimits limits;
+  const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(settled.palette);
+  ansi::FrameRenderer renderer(profile);
+  link.SetSize(settled.columns, settled.rows);
+  host::CallLimits limits;
   // No time left at all ends the call at its first key wait or pause, with the notice.
   limits.timeLimited = true;
   limits.timeLeft = std::chrono::seconds(drop.secondsLeft);
@@ -416,7 +394,7 @@ int RunDoor(int argc, char** argv) {
   limits.idleEndNotice = "No key for too long: the form closes without saving.";
 
   emulated::ResetMachine();
-  terminal::TerminalHost host(renderer, decoder, connection);
+  host::LiveHost host(renderer, decoder, link);
   host.SetCallLimits(limits);
   int status;
   try {
@@ -428,17 +406,17 @@ int RunDoor(int argc, char** argv) {
   }
   close(dirFd);
 
-  const int endingSignal = terminal::EndingSignal();
-  const terminal::CallEnding ending = host.Ending();
+  const int endingSignal = host::EndingSignal();
+  const host::CallEnding ending = host.Ending();
   if (endingSignal != 0)
     status = 128 + endingSignal;
-  else if (ending != terminal::CallEnding::kNone)
+  else if (ending != host::CallEnding::kNone)
     status = kEscapeStatus;
   if (!link.Gone()) {
     // Sane for whatever comes next on the caller's screen: what is queued, then
     // colours reset, the cursor shown and on a fresh line.
     link.Drain(endingSignal != 0 ? 1000 : 30000);
-    const std::string farewell = terminal::FarewellBytes(profile);
+    const std::string farewell = ansi::FarewellBytes(profile);
     link.Send(farewell.data(), farewell.size());
     // The program's own output (a run-time error's report) is the caller's, in
     // the terminal's line ends.

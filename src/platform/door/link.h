@@ -10,10 +10,11 @@
 #include <termios.h>
 
 #include "platform/door/telnet.h"
+#include "platform/host/connection.h"
 
 namespace door {
 
-class Link {
+class Link : public host::Connection {
  public:
   // input and output may be the same descriptor (a socket). telnet: the bytes
   // are telnet's data stream (a socket), so 255 is doubled and commands dropped.
@@ -26,27 +27,38 @@ class Link {
   // output processing), the host's modes saved. False when they cannot be set.
   bool TakeTerminal();
   // The saved modes back, the descriptors' flags as they were; safe to repeat.
-  void GiveBack();
+  void GiveBack() override;
 
-  int InputFd() const { return input_; }
-  int OutputFd() const { return output_; }
+  int InputFd() const override { return input_; }
+  int OutputFd() const override { return output_; }
   bool Telnet() const { return telnet_; }
   // The data bytes that have arrived, appended to data; false once the caller is
   // gone (end of file, a hang-up, a reset). Never blocks after a poll said readable.
-  bool Read(std::string& data);
+  bool Read(std::string& data) override;
   // Queues bytes (a byte 255 doubled on telnet; on anything else never sent,
   // since a host in between may take it for telnet's IAC) and writes what the
   // link takes now. False once the caller is gone.
   bool Send(const char* bytes, size_t length);
+  bool Send(const std::string& bytes) override { return Send(bytes.data(), bytes.size()); }
   // Writes what the link takes now; false once the caller is gone.
-  bool Flush();
-  bool Behind() const { return sent_ < queue_.size(); }
+  bool Flush() override;
+  bool Behind() const override { return sent_ < queue_.size(); }
   size_t QueuedBytes() const { return queue_.size() - sent_; }
   // Writes the queue out, waiting up to milliseconds; false when it could not.
   bool Drain(int milliseconds);
   bool Gone() const { return gone_; }
   // The window size the telnet client reported, or the pseudo-terminal's.
   bool SizeHint(int* columns, int* rows) const;
+  // The size the start of the call settled, which the live host draws for.
+  void SetSize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+  }
+  bool Size(int* columns, int* rows) override {
+    *columns = columns_;
+    *rows = rows_;
+    return true;
+  }
   // Bytes written to the link in all.
   uint64_t BytesWritten() const { return written_; }
 
@@ -58,6 +70,7 @@ class Link {
   size_t sent_ = 0;
   bool gone_ = false;
   uint64_t written_ = 0;
+  int columns_ = 80, rows_ = 24;
   int inputFlags_ = -1, outputFlags_ = -1;
   bool modesTaken_ = false;
   struct termios savedModes_;

@@ -33,7 +33,7 @@ std::string JsonString(const std::string& bytes) {
   return out + "\"";
 }
 
-CastRecorder::CastRecorder() : renderer_(terminal::XtermProfile(terminal::ColourMode::kTrueColour, true)) {
+CastRecorder::CastRecorder() : renderer_(ansi::XtermProfile(ansi::ColourMode::kTrueColour, true)) {
   renderer_.Resize(emulated::kColumns, emulated::kRows);
   char header[160];
   snprintf(header, sizeof header,

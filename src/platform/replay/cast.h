@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "platform/ansi/frame_policy.h"
+#include "platform/ansi/frame_renderer.h"
 #include "platform/emulated/machine.h"
-#include "platform/terminal/frame_policy.h"
-#include "platform/terminal/frame_renderer.h"
 
 namespace replay {
 
@@ -34,8 +34,8 @@ class CastRecorder {
   void Frame(const emulated::Machine& pc, bool showCursor, uint64_t milliseconds, const std::string& before,
              const std::string& after);
 
-  terminal::FrameRenderer renderer_;
-  terminal::FramePolicy policy_;
+  ansi::FrameRenderer renderer_;
+  ansi::FramePolicy policy_;
   bool bell_ = false;
   std::string text_;
 };

@@ -10,15 +10,15 @@
 
 #include <string>
 
+#include "platform/ansi/colours.h"
+#include "platform/ansi/frame_renderer.h"
+#include "platform/ansi/key_decoder.h"
 #include "platform/door/door.h"
 #include "platform/emulated/machine.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/connection.h"
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/key_decoder.h"
-#include "platform/terminal/signals.h"
+#include "platform/host/live_host.h"
+#include "platform/host/signals.h"
+#include "platform/terminal/local_terminal.h"
 #include "platform/terminal/terminal.h"
-#include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminfo.h"
 
 namespace {
@@ -52,7 +52,7 @@ int Refuse(const char* message) {
 int main(int argc, char** argv) {
   if (door::WantsDoor(argc, argv)) return door::RunDoor(argc, argv);
   if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-    printf(kUsage, terminal::kDefaultEscapeTimeoutMs);
+    printf(kUsage, ansi::kDefaultEscapeTimeoutMs);
     return 0;
   }
   if (argc == 2 && strcmp(argv[1], "--version") == 0) {
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     // After a known option, what follows it is the one too many.
     const bool known = strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0;
     fprintf(stderr, "morvisk: unknown argument '%s'\n", argv[known ? 2 : 1]);
-    fprintf(stderr, kUsage, terminal::kDefaultEscapeTimeoutMs);
+    fprintf(stderr, kUsage, ansi::kDefaultEscapeTimeoutMs);
     return kBadUsage;
   }
   if (!terminal::OnTerminal())
@@ -77,17 +77,17 @@ int main(int argc, char** argv) {
 
   const bool utf8 = Utf8Locale();
   const terminal::TerminfoFacts terminfo = terminal::ReadTerminfo();
-  const terminal::ColourMode mode =
-      terminal::ChooseColourMode(getenv("COLORTERM"), getenv("TERM"), terminfo.colours);
+  const ansi::ColourMode mode =
+      ansi::ChooseColourMode(getenv("COLORTERM"), getenv("TERM"), terminfo.colours);
   // Where the output is raw code page 437, so is the input.
-  terminal::KeyDecoder decoder(terminal::XtermProfile(mode, utf8),
-                               terminal::EscapeTimeoutFromText(getenv("ESCDELAY")));
+  ansi::KeyDecoder decoder(ansi::XtermProfile(mode, utf8),
+                               ansi::EscapeTimeoutFromText(getenv("ESCDELAY")));
   for (const terminal::TerminfoKey& key : terminfo.keys) decoder.AddKeySequence(key.sequence, key.scanCode);
-  terminal::FrameRenderer renderer(mode, utf8);
+  ansi::FrameRenderer renderer(mode, utf8);
 
   const int dirFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return Refuse("cannot open the current folder");
-  if (!terminal::InstallSignalHandlers()) return Refuse("cannot set up signal handling");
+  if (!host::InstallSignalHandlers(terminal::GiveTerminalBack)) return Refuse("cannot set up signal handling");
   if (!terminal::TakeTerminal()) {
     terminal::GiveTerminalBack();
     return Refuse("cannot set the terminal's modes");
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   // the user's own screen meanwhile.
   emulated::ResetMachine();
   terminal::LocalTerminal connection;
-  terminal::TerminalHost host(renderer, decoder, connection);
+  host::LiveHost host(renderer, decoder, connection);
   int status;
   try {
     host.Start();
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   close(dirFd);
   terminal::GiveTerminalBack();
 
-  if (const int signal = terminal::EndingSignal()) return 128 + signal;
+  if (const int signal = host::EndingSignal()) return 128 + signal;
   if (status == kBreakStatus) fputs("^C\n", stdout);
   fwrite(host.StandardOutput().data(), 1, host.StandardOutput().size(), stdout);
   return status;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "effects/busy_screen.h"
+#include "platform/ansi/colours.h"
+#include "platform/ansi/frame_renderer.h"
 #include "platform/emulated/cp437.h"
 #include "platform/emulated/machine.h"
 #include "platform/replay/key_script.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/frame_renderer.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
 #include "support/terminal_screen.h"
@@ -21,7 +21,7 @@
 namespace {
 
 using emulated::PC;
-using terminal::ColourMode;
+using ansi::ColourMode;
 
 // A terminal emulator of a given size that takes the renderer's bytes.
 class Emulator : public test_support::TerminalScreen {
@@ -37,7 +37,7 @@ class Emulator : public test_support::TerminalScreen {
 uint32_t ExpectedGlyph(uint8_t character, bool utf8) {
   if (character == 0 || character == 255) return ' ';
   if (utf8) return cp437::Glyph(character);
-  return cp437::Glyph(static_cast<uint8_t>(terminal::GlyphBytes(character, false)[0]));
+  return cp437::Glyph(static_cast<uint8_t>(ansi::GlyphBytes(character, false)[0]));
 }
 
 // Why a terminal colour is not the one the mode's rule gives for a text colour,
@@ -46,8 +46,8 @@ std::string ColourFault(ColourMode mode, const VTermColor& have, uint8_t textCol
   if (background ? VTERM_COLOR_IS_DEFAULT_BG(&have) : VTERM_COLOR_IS_DEFAULT_FG(&have)) return "default colour";
   uint8_t rgb6[3];
   emulated::DisplayedColour(textColour, rgb6);
-  const uint8_t red = terminal::EightBit(rgb6[0]), green = terminal::EightBit(rgb6[1]),
-                blue = terminal::EightBit(rgb6[2]);
+  const uint8_t red = ansi::EightBit(rgb6[0]), green = ansi::EightBit(rgb6[1]),
+                blue = ansi::EightBit(rgb6[2]);
   int want;
   switch (mode) {
     case ColourMode::kTrueColour:
@@ -58,12 +58,12 @@ std::string ColourFault(ColourMode mode, const VTermColor& have, uint8_t textCol
                std::to_string(blue);
       return "";
     case ColourMode::kIndexed256:
-      want = terminal::Nearest256(red, green, blue);
+      want = ansi::Nearest256(red, green, blue);
       break;
     case ColourMode::kStandard16:
     default:
       // libvterm's 16 colours are not the VGA's: compare the indices.
-      want = terminal::NearestStandard(red, green, blue, background ? 8 : 16);
+      want = ansi::NearestStandard(red, green, blue, background ? 8 : 16);
       break;
   }
   if (!VTERM_COLOR_IS_INDEXED(&have)) return "not indexed";
@@ -157,7 +157,7 @@ class FrameCheckHost : public emulated::Host {
   ColourMode mode_;
   bool utf8_;
   Layout layout_;
-  terminal::FrameRenderer renderer_;
+  ansi::FrameRenderer renderer_;
   Emulator emulator_;
   std::string fault_;
   int frames_ = 0;
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
 // terminal would act on.
 TEST(GlyphBytes, Cp437OutputIsOnePrintableByte) {
   for (int c = 0; c < 256; ++c) {
-    const std::string bytes = terminal::GlyphBytes(static_cast<uint8_t>(c), false);
+    const std::string bytes = ansi::GlyphBytes(static_cast<uint8_t>(c), false);
     ASSERT_EQ(bytes.size(), 1u) << c;
     const uint8_t b = static_cast<uint8_t>(bytes[0]);
     EXPECT_TRUE(b >= 32 && b != 127) << c;
@@ -223,7 +223,7 @@ TEST(GlyphBytes, Cp437OutputIsOnePrintableByte) {
 TEST(FrameResize, NoticeThenFullRedraw) {
   emulated::ResetMachine();
   effects_test::LoadBusyScreen();
-  terminal::FrameRenderer renderer(ColourMode::kTrueColour, true);
+  ansi::FrameRenderer renderer(ColourMode::kTrueColour, true);
   renderer.Resize(100, 30);
   Emulator emulator(100, 30, true);
   std::string out;
@@ -266,7 +266,7 @@ size_t Count(const std::string& text, const std::string& part) {
 // the adjacent one, nothing at all when nothing changed.
 TEST(FrameSize, SendsOnlyWhatChanged) {
   emulated::ResetMachine();
-  terminal::FrameRenderer renderer(ColourMode::kIndexed256, true);
+  ansi::FrameRenderer renderer(ColourMode::kIndexed256, true);
   renderer.Resize(80, 25);
   std::string out;
   renderer.Render(PC, false, false, out);

@@ -1,7 +1,7 @@
 // The profiles of the terminals we draw on; see terminal_profile.h.
-#include "platform/terminal/terminal_profile.h"
+#include "platform/ansi/terminal_profile.h"
 
-namespace terminal {
+namespace ansi {
 
 TerminalProfile XtermProfile(ColourMode colours, bool utf8) {
   TerminalProfile profile;
@@ -26,4 +26,4 @@ std::string FarewellBytes(const TerminalProfile& profile) {
   return bytes + "\r\n";
 }
 
-}  // namespace terminal
+}  // namespace ansi

@@ -1,5 +1,5 @@
-// Frames, keys, pauses and signals for a run on the user's terminal.
-#include "platform/terminal/terminal_host.h"
+// Frames, keys, pauses and signals for a run over a live connection.
+#include "platform/host/live_host.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -8,9 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/terminal/signals.h"
+#include "platform/host/signals.h"
 
-namespace terminal {
+namespace host {
 
 namespace {
 
@@ -19,22 +19,22 @@ constexpr size_t kTypedLimit = 256;
 
 }  // namespace
 
-TerminalHost::TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder, Connection& connection)
+LiveHost::LiveHost(ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection)
     : renderer_(renderer), decoder_(decoder), connection_(connection), typed_(kTypedLimit) {}
 
-void TerminalHost::Start() {
+void LiveHost::Start() {
   framePolicy_.Start(emulated::PC);
   LayOut();
   Draw(false);
   deadline_ = started_ = lastKey_ = Clock::now();
 }
 
-void TerminalHost::LayOut() {
+void LiveHost::LayOut() {
   int columns, rows;
   if (connection_.Size(&columns, &rows)) renderer_.Resize(columns, rows);
 }
 
-void TerminalHost::Draw(bool waiting) {
+void LiveHost::Draw(bool waiting) {
   if (!connection_.Flush()) EndAsSignal(SIGHUP);
   if (connection_.Behind()) {
     // The last frame is still on its way: this one would only queue behind it.
@@ -50,7 +50,7 @@ void TerminalHost::Draw(bool waiting) {
   framePolicy_.Sent(emulated::PC, Clock::now().time_since_epoch());
 }
 
-void TerminalHost::WaitFor(Clock::time_point until, bool waiting) {
+void LiveHost::WaitFor(Clock::time_point until, bool waiting) {
   Clock::time_point wake = until;
   if (decoder_.Pending() && lastInput_ + EscapeTimeout() < wake) wake = lastInput_ + EscapeTimeout();
   if (limits_.timeLimited && started_ + limits_.timeLeft < wake) wake = started_ + limits_.timeLeft;
@@ -76,7 +76,7 @@ void TerminalHost::WaitFor(Clock::time_point until, bool waiting) {
   }
 }
 
-void TerminalHost::CheckLimits() {
+void LiveHost::CheckLimits() {
   const Clock::time_point now = Clock::now();
   if (limits_.timeLimited && now - started_ >= limits_.timeLeft) {
     ending_ = CallEnding::kTimeUp;
@@ -95,7 +95,7 @@ void TerminalHost::CheckLimits() {
   }
 }
 
-void TerminalHost::ShowNotice(const std::string& text) {
+void LiveHost::ShowNotice(const std::string& text) {
   // On the last row the caller sees, short of its last column, which would wrap
   // and scroll on some terminals; the screen's row comes back at the next key.
   int columns = emulated::kColumns, rows = emulated::kRows;
@@ -111,7 +111,7 @@ void TerminalHost::ShowNotice(const std::string& text) {
   if (!connection_.Send(notice)) EndAsSignal(SIGHUP);
 }
 
-void TerminalHost::ActOnSignals(bool waiting) {
+void LiveHost::ActOnSignals(bool waiting) {
   DrainSignalWake();
   if (EndingSignal() != 0) throw emulated::RunStopped{};
   if (TakeStopRequest()) Suspend(waiting);
@@ -128,7 +128,7 @@ void TerminalHost::ActOnSignals(bool waiting) {
   }
 }
 
-void TerminalHost::Suspend(bool waiting) {
+void LiveHost::Suspend(bool waiting) {
   connection_.GiveBack();
   const Clock::time_point stopped = Clock::now();
   StopProcess();
@@ -141,7 +141,7 @@ void TerminalHost::Suspend(bool waiting) {
   Draw(waiting);
 }
 
-void TerminalHost::ReadInput(bool pausing) {
+void LiveHost::ReadInput(bool pausing) {
   std::string bytes;
   if (!connection_.Read(bytes)) {
     EndAsSignal(SIGHUP);  // the terminal is gone
@@ -150,7 +150,7 @@ void TerminalHost::ReadInput(bool pausing) {
   if (!bytes.empty()) Decode(bytes, pausing);
 }
 
-void TerminalHost::Decode(const std::string& bytes, bool pausing) {
+void LiveHost::Decode(const std::string& bytes, bool pausing) {
   lastInput_ = lastKey_ = Clock::now();
   idleNoticeShown_ = false;
   if (noticeRow_ != 0) {
@@ -166,18 +166,18 @@ void TerminalHost::Decode(const std::string& bytes, bool pausing) {
   }
 }
 
-void TerminalHost::TypeAhead(const std::vector<emulated::Key>& keys) {
+void LiveHost::TypeAhead(const std::vector<emulated::Key>& keys) {
   for (const emulated::Key& key : keys) typed_.Type(key, false);
 }
 
-void TerminalHost::TimeOutEscape(bool pausing) {
+void LiveHost::TimeOutEscape(bool pausing) {
   if (!decoder_.Pending() || Clock::now() - lastInput_ < EscapeTimeout()) return;
   decoded_.clear();
   decoder_.Timeout(decoded_);
   for (const emulated::Key& key : decoded_) typed_.Type(key, pausing);
 }
 
-void TerminalHost::WaitForKey() {
+void LiveHost::WaitForKey() {
   Draw(true);
   for (;;) {
     ActOnSignals(true);
@@ -190,14 +190,14 @@ void TerminalHost::WaitForKey() {
   deadline_ = Clock::now();
 }
 
-void TerminalHost::PollKeys() {
+void LiveHost::PollKeys() {
   struct pollfd fd = {connection_.InputFd(), POLLIN, 0};
   if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(false);
   TimeOutEscape(false);
   typed_.FeedKeyBuffer();
 }
 
-void TerminalHost::Pause(uint16_t milliseconds) {
+void LiveHost::Pause(uint16_t milliseconds) {
   deadline_ += std::chrono::milliseconds(milliseconds);
   if (framePolicy_.FrameBeforePause(emulated::PC, milliseconds, Clock::now().time_since_epoch())) Draw(false);
   // Sleep to the deadline, not for the time asked: the drawing is part of the
@@ -213,4 +213,4 @@ void TerminalHost::Pause(uint16_t milliseconds) {
   }
 }
 
-}  // namespace terminal
+}  // namespace host

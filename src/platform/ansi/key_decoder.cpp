@@ -1,10 +1,10 @@
 // Terminal key sequences to PC keys; the header lists what is understood.
-#include "platform/terminal/key_decoder.h"
+#include "platform/ansi/key_decoder.h"
 
 #include "platform/emulated/cp437.h"
 #include "platform/emulated/pc_keys.h"
 
-namespace terminal {
+namespace ansi {
 
 namespace {
 
@@ -417,4 +417,4 @@ void KeyDecoder::Finish(std::vector<emulated::Key>& keys) {
   }
 }
 
-}  // namespace terminal
+}  // namespace ansi

@@ -1,12 +1,12 @@
 // Frames: the changed cells of the emulated screen, in as few bytes as it takes.
-#include "platform/terminal/frame_renderer.h"
+#include "platform/ansi/frame_renderer.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/emulated/cp437.h"
 
-namespace terminal {
+namespace ansi {
 
 namespace {
 
@@ -274,4 +274,4 @@ void FrameRenderer::Render(const emulated::Machine& pc, bool showCursor, bool be
   out += "\x1b[?2026l";
 }
 
-}  // namespace terminal
+}  // namespace ansi

@@ -18,11 +18,11 @@
 
 #include <string>
 
+#include "platform/ansi/colours.h"
+#include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/terminal_profile.h"
 
-namespace terminal {
+namespace ansi {
 
 // The glyph bytes of a code page 437 byte: its Unicode form in UTF-8, or in the
 // code page 437 output the byte itself. 0 and 255 are blanks either way, and the
@@ -91,4 +91,4 @@ class FrameRenderer {
   bool paletteKnown_ = false;
 };
 
-}  // namespace terminal
+}  // namespace ansi

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
+#include "platform/ansi/frame_policy.h"
 #include "platform/emulated/machine.h"
-#include "platform/terminal/frame_policy.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Counted {
 
 // A fade over steps of stepMs from level first to level last, one pause per step
 // as the fades make them; frames are sent where the policy says.
-Counted Fade(terminal::FramePolicy& policy, emulated::Machine& pc, const emulated::Machine& start, int first,
+Counted Fade(ansi::FramePolicy& policy, emulated::Machine& pc, const emulated::Machine& start, int first,
              int last, int stepMs, long* now) {
   Counted counted;
   const int direction = last > first ? 1 : -1;
@@ -47,7 +47,7 @@ TEST(FramePolicy, FadesAreCoalescedButEndOnTheirLastStep) {
   emulated::ResetMachine();
   const emulated::Machine start = emulated::PC;
   emulated::Machine pc = start;
-  terminal::FramePolicy policy;
+  ansi::FramePolicy policy;
   policy.Start(pc);
   long now = 0;
   policy.Sent(pc, milliseconds(now));
@@ -66,8 +66,8 @@ TEST(FramePolicy, FadesAreCoalescedButEndOnTheirLastStep) {
     const Counted counted = Fade(policy, pc, start, fade.first, fade.last, fade.stepMs, &now);
     const int total = 63 * fade.stepMs;  // the fade's milliseconds
     // One frame per interval (the first step that reaches it), and the last step.
-    EXPECT_LE(counted.frames, total / terminal::kFrameIntervalMs + 2);
-    EXPECT_GE(counted.frames, total / (terminal::kFrameIntervalMs + fade.stepMs));
+    EXPECT_LE(counted.frames, total / ansi::kFrameIntervalMs + 2);
+    EXPECT_GE(counted.frames, total / (ansi::kFrameIntervalMs + fade.stepMs));
     EXPECT_TRUE(counted.lastStepSent);
   }
 }
@@ -75,7 +75,7 @@ TEST(FramePolicy, FadesAreCoalescedButEndOnTheirLastStep) {
 TEST(FramePolicy, LongPausesAlwaysSendAndShortOnesWaitForTheInterval) {
   emulated::ResetMachine();
   emulated::Machine pc = emulated::PC;
-  terminal::FramePolicy policy;
+  ansi::FramePolicy policy;
   policy.Start(pc);
   policy.Sent(pc, milliseconds(100));
   const struct {
@@ -84,10 +84,10 @@ TEST(FramePolicy, LongPausesAlwaysSendAndShortOnesWaitForTheInterval) {
     bool frame;
   } pauses[] = {
       {100, 40, true},                               // a wipe step, at once after a frame
-      {100, terminal::kFrameIntervalMs, true},       // the interval itself
+      {100, ansi::kFrameIntervalMs, true},       // the interval itself
       {101, 1, false},                               // nothing to end, interval not over
-      {100 + terminal::kFrameIntervalMs - 1, 1, false},
-      {100 + terminal::kFrameIntervalMs, 1, true},  // the interval has gone by
+      {100 + ansi::kFrameIntervalMs - 1, 1, false},
+      {100 + ansi::kFrameIntervalMs, 1, true},  // the interval has gone by
   };
   for (const auto& pause : pauses) {
     SCOPED_TRACE(pause.at);

@@ -46,10 +46,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
-#include "platform/terminal/terminal_profile.h"
 
-namespace terminal {
+namespace ansi {
 
 // Long enough that a slow link delivering one key's bytes apart (ssh: 150 ms
 // between them happens) gives one key, short enough that Escape, which ends the
@@ -124,4 +124,4 @@ class KeyDecoder {
   std::vector<TerminalReply> replies_;
 };
 
-}  // namespace terminal
+}  // namespace ansi

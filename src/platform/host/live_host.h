@@ -1,6 +1,6 @@
-// The emulated PC's host on a live terminal: frames as the screen changes, keys
-// from the terminal, real time for pauses, and the signals acted on. The terminal
-// is the user's own or a door's caller: the host only sees its connection.
+// The emulated PC's live host: frames as the screen changes, keys from the
+// connection, real time for pauses, and the signals acted on. The other end is the
+// user's own terminal or a door's caller: the host only sees its connection.
 #pragma once
 #include <stdint.h>
 
@@ -8,30 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi/frame_policy.h"
+#include "platform/ansi/frame_renderer.h"
+#include "platform/ansi/key_decoder.h"
 #include "platform/emulated/machine.h"
 #include "platform/emulated/typed_keys.h"
-#include "platform/terminal/connection.h"
-#include "platform/terminal/frame_policy.h"
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/host/call_limits.h"
+#include "platform/host/connection.h"
 
-namespace terminal {
+namespace host {
 
-// How long a door's caller may stay, and what they are told as it runs out. The
-// user's own terminal has none of these.
-struct CallLimits {
-  bool timeLimited = false;
-  std::chrono::seconds timeLeft{0};    // from the start, when timeLimited
-  std::chrono::seconds idleNotice{0};  // no key for this long shows idleText; 0: never
-  std::chrono::seconds idleEnd{0};     // and this long after the notice ends the run
-  std::string timeNotice, idleText, idleEndNotice;
-};
-
-enum class CallEnding { kNone, kTimeUp, kIdle };
-
-class TerminalHost : public emulated::Host {
+class LiveHost : public emulated::Host {
  public:
-  TerminalHost(FrameRenderer& renderer, KeyDecoder& decoder, Connection& connection);
+  LiveHost(ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection);
 
   // Limits the run; past one, the notice is shown and the run stops as a hang-up
   // would (RunStopped), with Ending() saying which.
@@ -72,8 +61,8 @@ class TerminalHost : public emulated::Host {
   void TimeOutEscape(bool pausing);
   std::chrono::milliseconds EscapeTimeout() const { return std::chrono::milliseconds(decoder_.EscapeTimeoutMs()); }
 
-  FrameRenderer& renderer_;
-  KeyDecoder& decoder_;
+  ansi::FrameRenderer& renderer_;
+  ansi::KeyDecoder& decoder_;
   Connection& connection_;
   std::string frame_;
   bool frameOwed_ = false;       // a frame waited for a slow link to drain
@@ -86,10 +75,10 @@ class TerminalHost : public emulated::Host {
   bool bell_ = false;
   Clock::time_point deadline_;   // when the pauses so far are over
   Clock::time_point lastInput_;
-  FramePolicy framePolicy_;
+  ansi::FramePolicy framePolicy_;
   std::vector<emulated::Key> decoded_;
   emulated::TypedKeys typed_;
   std::string standardOutput_;
 };
 
-}  // namespace terminal
+}  // namespace host

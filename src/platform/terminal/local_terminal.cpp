@@ -1,5 +1,5 @@
 // The user's own terminal as a host's connection.
-#include "platform/terminal/connection.h"
+#include "platform/terminal/local_terminal.h"
 
 #include <errno.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// Signals while the program owns the terminal. The handlers only set a flag and
+// Signals while the program owns the terminal or the caller's link. The handlers only set a flag and
 // write a byte to a pipe that the main path polls; the main path does the work.
 //   SIGINT (Ctrl-C)             a Ctrl-Break of the emulated PC
 //   SIGTERM, SIGHUP, SIGQUIT    the run ends; the terminal is given back first
@@ -6,13 +6,14 @@
 //                               and on resume it is taken again and redrawn
 //   SIGWINCH                    the screen is laid out anew
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT
-//                               the terminal is given back, then the default action
+//                               giveBack runs, then the default action
 #pragma once
 
-namespace terminal {
+namespace host {
 
-// False when the pipe cannot be made.
-bool InstallSignalHandlers();
+// False when the pipe cannot be made. giveBack, when given, runs on a crash
+// before the process dies: it may only call what a signal handler may.
+bool InstallSignalHandlers(void (*giveBack)() = nullptr);
 // Readable once a signal has come; DrainSignalWake empties it.
 int SignalWakeFd();
 void DrainSignalWake();
@@ -28,4 +29,4 @@ bool TakeResized();
 // Stops the process as Ctrl-Z does; returns when it is continued.
 void StopProcess();
 
-}  // namespace terminal
+}  // namespace host

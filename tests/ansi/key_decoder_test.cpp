@@ -1,5 +1,5 @@
 // The key decoder against the bytes that real terminals send.
-#include "platform/terminal/key_decoder.h"
+#include "platform/ansi/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ const Case kCp437Cases[] = {
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-void CheckKeys(terminal::KeyDecoder& decoder, const Case& c) {
+void CheckKeys(ansi::KeyDecoder& decoder, const Case& c) {
   std::vector<Key> keys;
   for (const std::string& read : c.reads)
     decoder.Feed(reinterpret_cast<const uint8_t*>(read.data()), read.size(), keys);
@@ -133,7 +133,7 @@ std::string CaseName(const testing::TestParamInfo<Case>& param) { return param.p
 class KeyDecoderTest : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyDecoderTest, GivesThePcKeys) {
-  terminal::KeyDecoder decoder;
+  ansi::KeyDecoder decoder;
   CheckKeys(decoder, GetParam());
 }
 
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoderTest, testing::ValuesIn(kCases), C
 class BbsKeyDecoderTest : public testing::TestWithParam<Case> {};
 
 TEST_P(BbsKeyDecoderTest, GivesThePcKeys) {
-  terminal::KeyDecoder decoder(terminal::AnsiBbsProfile(true));
+  ansi::KeyDecoder decoder(ansi::AnsiBbsProfile(true));
   CheckKeys(decoder, GetParam());
 }
 
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Callers, BbsKeyDecoderTest, testing::ValuesIn(kBbsCases
 class Cp437KeyDecoderTest : public testing::TestWithParam<Case> {};
 
 TEST_P(Cp437KeyDecoderTest, GivesThePcKeys) {
-  terminal::KeyDecoder decoder(terminal::XtermProfile(terminal::ColourMode::kStandard16, false));
+  ansi::KeyDecoder decoder(ansi::XtermProfile(ansi::ColourMode::kStandard16, false));
   CheckKeys(decoder, GetParam());
 }
 
@@ -163,29 +163,29 @@ TEST(KeyDecoderEscapeTimeout, FromEscdelay) {
     const char* text;
     int milliseconds;
   } kTexts[] = {
-      {nullptr, terminal::kDefaultEscapeTimeoutMs},
-      {"", terminal::kDefaultEscapeTimeoutMs},
+      {nullptr, ansi::kDefaultEscapeTimeoutMs},
+      {"", ansi::kDefaultEscapeTimeoutMs},
       {"0", 0},
       {"40", 40},
       {"0150", 150},
       {"10000", 10000},
-      {"10001", terminal::kDefaultEscapeTimeoutMs},
-      {"99999999999999999999", terminal::kDefaultEscapeTimeoutMs},
-      {"-5", terminal::kDefaultEscapeTimeoutMs},
-      {"100ms", terminal::kDefaultEscapeTimeoutMs},
-      {" 100", terminal::kDefaultEscapeTimeoutMs},
+      {"10001", ansi::kDefaultEscapeTimeoutMs},
+      {"99999999999999999999", ansi::kDefaultEscapeTimeoutMs},
+      {"-5", ansi::kDefaultEscapeTimeoutMs},
+      {"100ms", ansi::kDefaultEscapeTimeoutMs},
+      {" 100", ansi::kDefaultEscapeTimeoutMs},
   };
   for (const auto& c : kTexts)
-    EXPECT_EQ(terminal::EscapeTimeoutFromText(c.text), c.milliseconds) << (c.text ? c.text : "(unset)");
-  EXPECT_EQ(terminal::KeyDecoder(terminal::XtermProfile(terminal::ColourMode::kTrueColour, true), 80).EscapeTimeoutMs(),
+    EXPECT_EQ(ansi::EscapeTimeoutFromText(c.text), c.milliseconds) << (c.text ? c.text : "(unset)");
+  EXPECT_EQ(ansi::KeyDecoder(ansi::XtermProfile(ansi::ColourMode::kTrueColour, true), 80).EscapeTimeoutMs(),
             80);
-  EXPECT_EQ(terminal::KeyDecoder().EscapeTimeoutMs(), terminal::kDefaultEscapeTimeoutMs);
+  EXPECT_EQ(ansi::KeyDecoder().EscapeTimeoutMs(), ansi::kDefaultEscapeTimeoutMs);
 }
 
 // The terminfo entry's keys come first, so a terminal whose F1 is an otherwise
 // unknown sequence still gives F1.
 TEST(KeyDecoderTerminfo, AddedSequencesWin) {
-  terminal::KeyDecoder decoder;
+  ansi::KeyDecoder decoder;
   decoder.AddKeySequence("\x1b[[Z", 59);
   decoder.AddKeySequence("\x1b[A", 80);
   std::vector<Key> keys;

@@ -1,12 +1,12 @@
 // Colour modes and the nearest colour of a terminal palette.
-#include "platform/terminal/colours.h"
+#include "platform/ansi/colours.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/emulated/machine.h"
 
-namespace terminal {
+namespace ansi {
 
 namespace {
 
@@ -115,4 +115,4 @@ void AppendColourParameters(std::string& out, ColourMode mode, uint32_t code, bo
   out += text;
 }
 
-}  // namespace terminal
+}  // namespace ansi

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace terminal {
+namespace ansi {
 
 enum class ColourMode {
   kTrueColour,   // 24-bit colour, exactly as the DAC gives it
@@ -38,4 +38,4 @@ void StandardColour(uint8_t index, uint8_t rgb[3]);
 // The SGR parameters that select a code ("38;2;r;g;b", "38;5;n", "31", "95", ...).
 void AppendColourParameters(std::string& out, ColourMode mode, uint32_t code, bool background);
 
-}  // namespace terminal
+}  // namespace ansi

@@ -1,10 +1,10 @@
-// What a terminal host talks over: the user's own terminal, or a door's caller on
+// What the live host talks over: the user's own terminal, or a door's caller on
 // a socket or a pseudo-terminal. The host decodes keys and draws frames the same
 // way over either; a connection only moves bytes.
 #pragma once
 #include <string>
 
-namespace terminal {
+namespace host {
 
 class Connection {
  public:
@@ -27,15 +27,4 @@ class Connection {
   virtual void Retake() {}
 };
 
-// The user's terminal on standard input and output, with the modes of terminal.h.
-class LocalTerminal : public Connection {
- public:
-  int InputFd() const override;
-  bool Read(std::string& bytes) override;
-  bool Send(const std::string& bytes) override;
-  bool Size(int* columns, int* rows) override;
-  void GiveBack() override;
-  void Retake() override;
-};
-
-}  // namespace terminal
+}  // namespace host

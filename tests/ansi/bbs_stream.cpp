@@ -12,11 +12,11 @@
 
 #include <string>
 
+#include "ansi/scripted_frames.h"
+#include "platform/ansi/frame_renderer.h"
+#include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
 #include "platform/replay/key_script.h"
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/terminal_profile.h"
-#include "terminal/scripted_frames.h"
 
 int main(int argc, char** argv) {
   if (argc != 4 || (strcmp(argv[2], "palette") != 0 && strcmp(argv[2], "plain") != 0)) {
@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "morvisk-bbs-stream: %s\n", error.c_str());
     return 2;
   }
-  const terminal::TerminalProfile profile = terminal::AnsiBbsProfile(strcmp(argv[2], "palette") == 0);
-  terminal::FrameRenderer renderer(profile);
+  const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(strcmp(argv[2], "palette") == 0);
+  ansi::FrameRenderer renderer(profile);
   renderer.Resize(80, atoi(argv[1]));
   emulated::ResetMachine();
   std::string out;
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   rmdir(folder);
 
   renderer.Render(emulated::PC, status == emulated::kStoppedWaiting, false, out);
-  out += terminal::FarewellBytes(profile);
+  out += ansi::FarewellBytes(profile);
   fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Which colours a terminal is told, by mode.
-#include "platform/terminal/colours.h"
+#include "platform/ansi/colours.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using terminal::ColourMode;
+using ansi::ColourMode;
 
 TEST(ColourMode, FromTheEnvironmentAndTerminfo) {
   struct Case {
@@ -28,7 +28,7 @@ TEST(ColourMode, FromTheEnvironmentAndTerminfo) {
       {nullptr, nullptr, -2, ColourMode::kStandard16},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(terminal::ChooseColourMode(c.colorterm, c.term, c.terminfoColours), c.mode)
+    EXPECT_EQ(ansi::ChooseColourMode(c.colorterm, c.term, c.terminfoColours), c.mode)
         << (c.colorterm ? c.colorterm : "-") << " " << (c.term ? c.term : "-");
 }
 
@@ -40,29 +40,29 @@ TEST(ColourMode, StandardPaletteGivesTheNamedAnsiColours) {
   for (int colour = 0; colour < 16; ++colour) {
     uint8_t rgb[3];
     emulated::DisplayedColour(static_cast<uint8_t>(colour), rgb);
-    EXPECT_EQ(terminal::ColourCode(ColourMode::kStandard16, rgb, false), ansiOfVga[colour]) << colour;
+    EXPECT_EQ(ansi::ColourCode(ColourMode::kStandard16, rgb, false), ansiOfVga[colour]) << colour;
     if (colour < 8) {
-      EXPECT_EQ(terminal::ColourCode(ColourMode::kStandard16, rgb, true), ansiOfVga[colour]) << colour;
+      EXPECT_EQ(ansi::ColourCode(ColourMode::kStandard16, rgb, true), ansiOfVga[colour]) << colour;
     }
   }
   uint8_t brown[3];
   emulated::DisplayedColour(6, brown);  // through DAC entry 20: 42, 21, 0
-  EXPECT_EQ(terminal::ColourCode(ColourMode::kTrueColour, brown, false), 0xAA5500u);
-  EXPECT_EQ(terminal::ColourCode(ColourMode::kIndexed256, brown, false), 130u);  // 175, 95, 0
+  EXPECT_EQ(ansi::ColourCode(ColourMode::kTrueColour, brown, false), 0xAA5500u);
+  EXPECT_EQ(ansi::ColourCode(ColourMode::kIndexed256, brown, false), 130u);  // 175, 95, 0
 }
 
 TEST(ColourMode, SixBitToEightBit) {
-  EXPECT_EQ(terminal::EightBit(0), 0);
-  EXPECT_EQ(terminal::EightBit(21), 85);
-  EXPECT_EQ(terminal::EightBit(42), 170);
-  EXPECT_EQ(terminal::EightBit(63), 255);
+  EXPECT_EQ(ansi::EightBit(0), 0);
+  EXPECT_EQ(ansi::EightBit(21), 85);
+  EXPECT_EQ(ansi::EightBit(42), 170);
+  EXPECT_EQ(ansi::EightBit(63), 255);
 }
 
 // A bright background has no code of its own in the 16-colour mode.
 TEST(ColourMode, BrightBackgroundFallsToTheNearestDarkOne) {
   const uint8_t white[3] = {63, 63, 63};
-  EXPECT_EQ(terminal::ColourCode(ColourMode::kStandard16, white, false), 15u);
-  EXPECT_EQ(terminal::ColourCode(ColourMode::kStandard16, white, true), 7u);
+  EXPECT_EQ(ansi::ColourCode(ColourMode::kStandard16, white, false), 15u);
+  EXPECT_EQ(ansi::ColourCode(ColourMode::kStandard16, white, true), 7u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "platform/emulated/machine.h"
 
-namespace terminal {
+namespace ansi {
 
 // Frames are coalesced to about one every this many milliseconds: a fade sent
 // frame by frame is more than a terminal can take in the fade's time.
@@ -35,4 +35,4 @@ class FramePolicy {
   Time lastFrame_ = Time::min() / 2;  // no frame yet: the interval has long gone by
 };
 
-}  // namespace terminal
+}  // namespace ansi

@@ -31,9 +31,9 @@
 #pragma once
 #include <string>
 
-#include "platform/terminal/colours.h"
+#include "platform/ansi/colours.h"
 
-namespace terminal {
+namespace ansi {
 
 enum class TerminalStyle { kXterm, kAnsiBbs };
 
@@ -57,4 +57,4 @@ TerminalProfile AnsiBbsProfile(bool settablePalette);
 // whose owner gives the terminal back itself (terminal.h).
 std::string FarewellBytes(const TerminalProfile& profile);
 
-}  // namespace terminal
+}  // namespace ansi

@@ -1,4 +1,4 @@
-// The terminal host over a connection that falls behind, as a slow link does:
+// The live host over a connection that falls behind, as a slow link does:
 // no frame goes while the last is still queued, so the steps of a fade are
 // dropped, not queued, and the frame that goes once the link drains shows the
 // screen as it is by then, the fade's last step included.
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi/frame_renderer.h"
+#include "platform/ansi/key_decoder.h"
+#include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
-#include "platform/terminal/connection.h"
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/key_decoder.h"
-#include "platform/terminal/terminal_host.h"
-#include "platform/terminal/terminal_profile.h"
+#include "platform/host/connection.h"
+#include "platform/host/live_host.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ using emulated::PC;
 
 // A link whose queue the test empties; its descriptors are pipes that are always
 // ready, so the host's waits return at once.
-class SlowLink : public terminal::Connection {
+class SlowLink : public host::Connection {
  public:
   SlowLink() {
     if (pipe(input_) != 0 || pipe(output_) != 0) ADD_FAILURE() << "no pipes";
@@ -69,11 +69,11 @@ TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
     emulated::ResetMachine();
     PC.cells[10][10] = emulated::Cell{'X', 0x1E};
     const emulated::Machine before = PC;
-    const terminal::TerminalProfile profile = terminal::AnsiBbsProfile(palette);
-    terminal::FrameRenderer renderer(profile);
-    terminal::KeyDecoder decoder(profile);
+    const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(palette);
+    ansi::FrameRenderer renderer(profile);
+    ansi::KeyDecoder decoder(profile);
     SlowLink link;
-    terminal::TerminalHost host(renderer, decoder, link);
+    host::LiveHost host(renderer, decoder, link);
     host.Start();
     ASSERT_EQ(link.frames.size(), 1u);
 
@@ -90,7 +90,7 @@ TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
     link.behind = false;
     host.Pause(10);
     ASSERT_EQ(link.frames.size(), 2u);
-    terminal::FrameRenderer reference(profile);
+    ansi::FrameRenderer reference(profile);
     reference.Resize(80, 24);
     std::string first, last;
     const emulated::Machine after = PC;

@@ -1,11 +1,11 @@
 // The rule for when a frame goes to the terminal; see frame_policy.h.
-#include "platform/terminal/frame_policy.h"
+#include "platform/ansi/frame_policy.h"
 
 #include <string.h>
 
 #include "platform/emulated/fade_end.h"
 
-namespace terminal {
+namespace ansi {
 
 void FramePolicy::Start(const emulated::Machine& pc) {
   memcpy(startPalette_, pc.dac.entries, sizeof startPalette_);
@@ -26,4 +26,4 @@ bool FramePolicy::PaletteChanged(const emulated::Machine& pc) const {
   return memcmp(pc.dac.entries, shownPalette_, sizeof shownPalette_) != 0;
 }
 
-}  // namespace terminal
+}  // namespace ansi

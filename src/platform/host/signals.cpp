@@ -1,5 +1,5 @@
 // Signal handlers, the wake-up pipe and the flags of the main path.
-#include "platform/terminal/signals.h"
+#include "platform/host/signals.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,9 +9,8 @@
 #include <initializer_list>
 
 #include "platform/emulated/machine.h"
-#include "platform/terminal/terminal.h"
 
-namespace terminal {
+namespace host {
 
 namespace {
 
@@ -20,6 +19,7 @@ volatile sig_atomic_t Ending = 0;
 volatile sig_atomic_t StopRequested = 0;
 volatile sig_atomic_t Continued = 0;
 volatile sig_atomic_t Resized = 0;
+void (*GiveBackOnCrash)() = nullptr;
 
 void Wake() {
   const int saved = errno;
@@ -49,7 +49,7 @@ void OnSignal(int signal) {
 }
 
 void OnCrash(int signal) {
-  GiveTerminalBack();
+  if (GiveBackOnCrash != nullptr) GiveBackOnCrash();
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigaction(signal, &action, nullptr);
@@ -66,7 +66,8 @@ void Install(int signal, void (*handler)(int), int flags) {
 
 }  // namespace
 
-bool InstallSignalHandlers() {
+bool InstallSignalHandlers(void (*giveBack)()) {
+  GiveBackOnCrash = giveBack;
   if (pipe(WakePipe) != 0) return false;
   for (int fd : WakePipe) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -107,4 +108,4 @@ void StopProcess() {
   Install(SIGTSTP, OnSignal, SA_RESTART);
 }
 
-}  // namespace terminal
+}  // namespace host

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "ansi/scripted_frames.h"
 #include "effects/busy_screen.h"
+#include "platform/ansi/colours.h"
+#include "platform/ansi/frame_renderer.h"
+#include "platform/ansi/key_decoder.h"
+#include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
 #include "platform/replay/key_script.h"
-#include "platform/terminal/colours.h"
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/key_decoder.h"
-#include "platform/terminal/terminal_profile.h"
 #include "support/ansi_bbs_screen.h"
 #include "support/ansi_bbs_terminal.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
-#include "terminal/scripted_frames.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::string CallerName(const testing::TestParamInfo<Caller>& param) { return par
 class ModelCaller {
  public:
   explicit ModelCaller(const Caller& caller)
-      : profile_(terminal::AnsiBbsProfile(caller.palette)), renderer_(profile_),
+      : profile_(ansi::AnsiBbsProfile(caller.palette)), renderer_(profile_),
         model_(caller.style, 80, caller.rows, caller.palette) {
     renderer_.Resize(80, caller.rows);
   }
@@ -82,16 +82,16 @@ class ModelCaller {
     if (!fault_.empty()) fault_ = "frame " + std::to_string(frames_) + ": " + fault_;
   }
 
-  void Farewell() { model_.Write(terminal::FarewellBytes(profile_)); }
+  void Farewell() { model_.Write(ansi::FarewellBytes(profile_)); }
 
   const std::string& Fault() const { return fault_; }
   int Frames() const { return frames_; }
   const AnsiBbsTerminal& Model() const { return model_; }
-  const terminal::TerminalProfile& Profile() const { return profile_; }
+  const ansi::TerminalProfile& Profile() const { return profile_; }
 
  private:
-  terminal::TerminalProfile profile_;
-  terminal::FrameRenderer renderer_;
+  ansi::TerminalProfile profile_;
+  ansi::FrameRenderer renderer_;
   AnsiBbsTerminal model_;
   std::string fault_;
   int frames_ = 0;
@@ -149,10 +149,10 @@ class AnsiBbsFrame : public testing::TestWithParam<Caller> {};
 // scroll, never a byte such a terminal would misread.
 TEST_P(AnsiBbsFrame, BusyScreenAndTheBottomRightCell) {
   const Caller& caller = GetParam();
-  const terminal::TerminalProfile profile = terminal::AnsiBbsProfile(caller.palette);
+  const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(caller.palette);
   emulated::ResetMachine();
   effects_test::LoadBusyScreen();
-  terminal::FrameRenderer renderer(profile);
+  ansi::FrameRenderer renderer(profile);
   renderer.Resize(80, caller.rows);
   AnsiBbsTerminal model(caller.style, 80, caller.rows, caller.palette);
   const emulated::Cell corners[][2] = {
@@ -179,7 +179,7 @@ TEST_P(AnsiBbsFrame, BusyScreenAndTheBottomRightCell) {
 TEST_P(AnsiBbsFrame, RandomChangesAreDrawnInPlace) {
   const Caller& caller = GetParam();
   emulated::ResetMachine();
-  terminal::FrameRenderer renderer(terminal::AnsiBbsProfile(caller.palette));
+  ansi::FrameRenderer renderer(ansi::AnsiBbsProfile(caller.palette));
   renderer.Resize(80, caller.rows);
   AnsiBbsTerminal model(caller.style, 80, caller.rows, caller.palette);
   uint32_t seed = 12345;
@@ -222,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Callers, AnsiBbsFrame, testing::ValuesIn(kCallers), Cal
 TEST(AnsiBbsNotice, TooSmallThenLargeEnough) {
   emulated::ResetMachine();
   effects_test::LoadBusyScreen();
-  terminal::FrameRenderer renderer(terminal::AnsiBbsProfile(true));
+  ansi::FrameRenderer renderer(ansi::AnsiBbsProfile(true));
   renderer.Resize(80, 25);
   AnsiBbsTerminal model(Style::kCterm, 80, 23, true);
   std::string out;
@@ -314,7 +314,7 @@ TEST(AnsiBbsReplies, ModelAnswersReachTheDoor) {
   const std::string stream = "a" + cterm.TakeAnswers() + "b" + textMode.TakeAnswers() + ftelnet.TakeAnswers() + "\r";
   for (size_t piece : {stream.size(), size_t{1}, size_t{3}}) {
     SCOPED_TRACE(piece);
-    terminal::KeyDecoder decoder(terminal::AnsiBbsProfile(true));
+    ansi::KeyDecoder decoder(ansi::AnsiBbsProfile(true));
     std::vector<emulated::Key> keys;
     for (size_t at = 0; at < stream.size(); at += piece)
       decoder.Feed(reinterpret_cast<const uint8_t*>(stream.data()) + at, std::min(piece, stream.size() - at), keys);
@@ -322,8 +322,8 @@ TEST(AnsiBbsReplies, ModelAnswersReachTheDoor) {
     EXPECT_EQ(keys[0].character, 'a');
     EXPECT_EQ(keys[1].character, 'b');
     EXPECT_EQ(keys[2].character, 13);
-    using Kind = terminal::TerminalReply::Kind;
-    terminal::TerminalReply reply;
+    using Kind = ansi::TerminalReply::Kind;
+    ansi::TerminalReply reply;
     ASSERT_TRUE(decoder.TakeReply(&reply));
     EXPECT_TRUE(reply.kind == Kind::kCursorPosition && reply.row == 5 && reply.column == 7);
     ASSERT_TRUE(decoder.TakeReply(&reply));
