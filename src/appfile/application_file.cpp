@@ -2,8 +2,8 @@
 // the closing rule and an empty line, every line ended by CR LF.
 #include "appfile/application_file.h"
 
+#include "answers/answers.h"
 #include "platform/platform.h"
-#include "run/answers.h"
 
 // In a line's pattern a byte from 1 to 27 stands for that answer's text.
 struct FileLine {

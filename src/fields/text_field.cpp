@@ -1,6 +1,7 @@
 #include "fields/fields.h"
+
+#include "answers/answers.h"
 #include "platform/platform.h"
-#include "run/answers.h"
 
 enum : uint8_t { kBackspace = 8, kEnter = 13, kEscape = 27 };
 

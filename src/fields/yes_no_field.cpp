@@ -1,6 +1,7 @@
 #include "fields/fields.h"
+
+#include "answers/answers.h"
 #include "platform/platform.h"
-#include "run/answers.h"
 
 enum : uint8_t { kEnter = 13, kEscape = 27 };
 

@@ -1,7 +1,7 @@
 #include "run/questions.h"
 
+#include "answers/answers.h"
 #include "fields/fields.h"
-#include "run/answers.h"
 
 const Question QuestionTable[27] = {
     {1, kTextField, 9, 9, 21, 0, "Handle:"},

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "answers/answers.h"
 #include "fields/fields.h"
 #include "platform/emulated/machine.h"
 #include "platform/platform.h"
-#include "run/answers.h"
 #include "support/replay_run.h"
 #include "support/test_host.h"
 

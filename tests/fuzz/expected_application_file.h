@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "run/answers.h"
+#include "answers/answers.h"
 
 namespace fuzz_support {
 

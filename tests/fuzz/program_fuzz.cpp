@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "answers/answers.h"
 #include "fuzz/expected_application_file.h"
 #include "fuzz/run_folder.h"
 #include "platform/emulated/machine.h"
-#include "run/answers.h"
 #include "run/questions.h"
 
 using fuzz_support::Finding;

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "answers/answers.h"
 #include "appfile/application_file.h"
 #include "fuzz/expected_application_file.h"
 #include "fuzz/run_folder.h"
 #include "platform/emulated/machine.h"
-#include "run/answers.h"
 #include "support/test_host.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "run/answers.h"
+#include "answers/answers.h"
 
 AnswerText Answers[kAnswerCount + 1];
 
