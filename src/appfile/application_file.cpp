@@ -7,7 +7,7 @@
 
 // In a line's pattern a byte from 1 to 27 stands for that answer's text.
 struct FileLine {
-  uint8_t needed;    // the answer that must not be empty, or 0 for none
+  uint8_t needed;    // the line is written only when this answer is not empty; 0 is always empty
   const char* pattern;
 };
 

@@ -1,8 +1,8 @@
-// When the terminal front end sends a frame: at every key wait, at a pause of at
-// least a frame interval (a wipe step, a restored row), at the end of a fade, and
-// at any pause once a frame interval has gone by since the last frame. One rule
-// for the live terminal, the recordings of morvisk-replay and the benchmarks; the
-// caller keeps the clock, real or virtual.
+// When a frame goes to a terminal: at every key wait, at a pause of at least a
+// frame interval (a wipe step, a restored row), at the end of a fade, and at any
+// pause once a frame interval has gone by since the last frame. One rule for the
+// live host (the user's terminal, a door's caller), the recordings of
+// morvisk-replay and the benchmarks; the caller keeps the clock, real or virtual.
 #pragma once
 #include <stdint.h>
 

@@ -1,6 +1,7 @@
 // The emulated PC: the parts of a VGA colour text-mode PC that the program touches.
-// Front ends (replay, terminal) start it, drive it through Host and read its state
-// to show it; they never reach into the program itself.
+// Front ends (morvisk-replay, the live host under the terminal and the door, the
+// web page) start it, drive it through Host and read its state to show it; they
+// never reach into the program itself.
 #pragma once
 #include <signal.h>
 #include <stddef.h>
