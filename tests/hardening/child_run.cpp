@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,13 @@ Mount Mount::Fat(const std::string& image, const std::string& on) {
   const std::string attach = "fusefat -o rw+ '" + image + "' '" + on + "' >/dev/null 2>&1";
   if (std::system(attach.c_str()) != 0) {
     m.error_ = "fusefat failed";
+    return m;
+  }
+  // fusefat says yes even where FUSE refused this user: the folder must now be
+  // another file system than its parent.
+  struct stat folder, parent;
+  if (stat(on.c_str(), &folder) != 0 || stat((on + "/..").c_str(), &parent) != 0 || folder.st_dev == parent.st_dev) {
+    m.error_ = "fusefat left " + on + " unmounted";
     return m;
   }
   m.on_ = on;

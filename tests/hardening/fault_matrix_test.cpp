@@ -5,7 +5,9 @@
 // status, the earlier file of that name must be as it was, byte for byte, and no
 // temporary file may be left behind; only in a folder where no file can be made is
 // an earlier file written in place, as DOS does, and then it cannot be kept. A
-// replaced file keeps its permissions, owner and group.
+// replaced file keeps its permissions, owner and group. Cases that need root
+// (mounts, other owners, the immutable flag) skip one by one for other users; the
+// rest run for everyone.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
@@ -101,12 +103,27 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
   return names;
 }
 
-class FaultMatrix : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "the fault matrix mounts file systems and needs root";
+// Skips the test that calls it, with the reason, for a user other than root.
+#define REQUIRE_ROOT(why) \
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: " << (why)
+
+// morvisk-replay copied where every user may run it, for a run that drops to
+// another user: that user may not reach into the build folder (under a home
+// folder of mode 0700, or a mktemp -d).
+class ReachableReplay {
+ public:
+  ReachableReplay() {
+    chmod(folder_.path().c_str(), 0755);
+    WriteFile(path(), ReadFile(MORVISK_REPLAY));
+    chmod(path().c_str(), 0755);
   }
+  std::string path() const { return folder_.File("morvisk-replay"); }
+
+ private:
+  Scratch folder_;
 };
+
+using FaultMatrix = ::testing::Test;
 
 // A file-size limit at, just below and just past each buffer's worth of the file:
 // every write of the file in turn fails, at once or after a short write.
@@ -135,6 +152,7 @@ TEST_F(FaultMatrix, AFullDiskAtEachWriteKeepsTheEarlierFile) {
 
 // A small tmpfs filled up to the last page: the first write finds no room.
 TEST_F(FaultMatrix, AFullTmpfsKeepsTheEarlierFile) {
+  REQUIRE_ROOT("it mounts a tmpfs");
   Scratch run;
   Mount disk = Mount::Tmpfs(run.path(), "size=64k,mode=755");
   ASSERT_TRUE(disk.ok()) << disk.error();
@@ -150,53 +168,55 @@ TEST_F(FaultMatrix, AFullTmpfsKeepsTheEarlierFile) {
   EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
 }
 
-TEST_F(FaultMatrix, AFolderThatCannotBeWritten) {
+TEST_F(FaultMatrix, AReadOnlyMount) {
+  REQUIRE_ROOT("it bind-mounts a folder read-only");
+  Scratch source, run;
+  WriteFile(source.File("ab-app.nfo"), kEarlier);
+  Mount readOnly = Mount::ReadOnlyBind(source.path(), run.path());
+  ASSERT_TRUE(readOnly.ok()) << readOnly.error();
+  ExpectReport(Replay(run.path(), LongRun()), 150);  // write protected
+  EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
+  EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+}
+
+// No file can be made there: without an earlier file, access denied. An earlier
+// file that may be written is truncated and written in place, as DOS does, so a
+// failure part way through cannot keep it. Root runs it without the capabilities
+// that pass over permission bits.
+TEST_F(FaultMatrix, AFolderWithoutWritePermission) {
+  Scratch clean;
+  ASSERT_EQ(Replay(clean.path(), LongRun()).status, 0);
+  const std::string complete = ReadFile(clean.File("ab-app.nfo"));
+  const auto denied = [] { DropPermissionOverrides(); };
+  const auto deniedAndLimited = [] {
+    DropPermissionOverrides();
+    FileSizeLimit(300)();
+  };
   {
-    SCOPED_TRACE("read-only mount");
-    Scratch source, run;
-    WriteFile(source.File("ab-app.nfo"), kEarlier);
-    Mount readOnly = Mount::ReadOnlyBind(source.path(), run.path());
-    ASSERT_TRUE(readOnly.ok()) << readOnly.error();
-    ExpectReport(Replay(run.path(), LongRun()), 150);  // write protected
-    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
-    EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+    SCOPED_TRACE("no earlier file");
+    Scratch run;
+    chmod(run.path().c_str(), 0555);
+    ExpectReport(Replay(run.path(), LongRun(), denied), 5);  // access denied
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{});
   }
   {
-    // No file can be made there: without an earlier file, access denied. An
-    // earlier file that may be written is truncated and written in place, as DOS
-    // does, so a failure part way through cannot keep it.
-    SCOPED_TRACE("folder without write permission");
-    Scratch clean;
-    ASSERT_EQ(Replay(clean.path(), LongRun()).status, 0);
-    const std::string complete = ReadFile(clean.File("ab-app.nfo"));
-    const auto denied = [] { DropPermissionOverrides(); };
-    const auto deniedAndLimited = [] {
-      DropPermissionOverrides();
-      FileSizeLimit(300)();
-    };
-    {
-      Scratch run;
-      chmod(run.path().c_str(), 0555);
-      ExpectReport(Replay(run.path(), LongRun(), denied), 5);  // access denied
-      EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{});
-    }
-    {
-      Scratch run;
-      WriteFile(run.File("ab-app.nfo"), kEarlier);
-      chmod(run.path().c_str(), 0555);
-      EXPECT_EQ(Replay(run.path(), LongRun(), denied).status, 0);
-      EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
-      EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), complete);
-    }
-    {
-      Scratch run;
-      WriteFile(run.File("ab-app.nfo"), kEarlier);
-      chmod(run.path().c_str(), 0555);
-      ExpectReport(Replay(run.path(), LongRun(), deniedAndLimited), 101);
-      EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
-      const std::string written = ReadFile(run.File("ab-app.nfo"));
-      EXPECT_EQ(written, complete.substr(0, written.size())) << "not the new file's beginning";
-    }
+    SCOPED_TRACE("an earlier file, written in place");
+    Scratch run;
+    WriteFile(run.File("ab-app.nfo"), kEarlier);
+    chmod(run.path().c_str(), 0555);
+    EXPECT_EQ(Replay(run.path(), LongRun(), denied).status, 0);
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), complete);
+  }
+  {
+    SCOPED_TRACE("an earlier file, and a full disk part way");
+    Scratch run;
+    WriteFile(run.File("ab-app.nfo"), kEarlier);
+    chmod(run.path().c_str(), 0555);
+    ExpectReport(Replay(run.path(), LongRun(), deniedAndLimited), 101);
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
+    const std::string written = ReadFile(run.File("ab-app.nfo"));
+    EXPECT_EQ(written, complete.substr(0, written.size())) << "not the new file's beginning";
   }
 }
 
@@ -215,19 +235,6 @@ TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
     EXPECT_EQ(ReadFile(run.File("ab-app.nfo") + "/inside"), kEarlier);
   }
   {
-    SCOPED_TRACE("an immutable file");
-    Scratch run;
-    WriteFile(run.File("ab-app.nfo"), kEarlier);
-    ASSERT_TRUE(SetImmutable(run.File("ab-app.nfo"), true)) << "chattr +i is not possible here";
-    const ChildResult result = Replay(run.path(), LongRun());
-    const std::vector<std::string> names = FolderNames(run.path());
-    const std::string content = ReadFile(run.File("ab-app.nfo"));
-    SetImmutable(run.File("ab-app.nfo"), false);
-    ExpectReport(result, 5);
-    EXPECT_EQ(names, std::vector<std::string>{"ab-app.nfo"});
-    EXPECT_EQ(content, kEarlier);
-  }
-  {
     // As on DOS, a read-only file is not replaced, even by root.
     SCOPED_TRACE("a read-only file");
     Scratch run;
@@ -239,34 +246,43 @@ TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
   }
 }
 
+TEST_F(FaultMatrix, AnImmutableFileIsNotReplaced) {
+  REQUIRE_ROOT("chattr +i needs CAP_LINUX_IMMUTABLE");
+  Scratch run;
+  WriteFile(run.File("ab-app.nfo"), kEarlier);
+  ASSERT_TRUE(SetImmutable(run.File("ab-app.nfo"), true)) << "chattr +i is not possible here";
+  const ChildResult result = Replay(run.path(), LongRun());
+  const std::vector<std::string> names = FolderNames(run.path());
+  const std::string content = ReadFile(run.File("ab-app.nfo"));
+  SetImmutable(run.File("ab-app.nfo"), false);
+  ExpectReport(result, 5);
+  EXPECT_EQ(names, std::vector<std::string>{"ab-app.nfo"});
+  EXPECT_EQ(content, kEarlier);
+}
+
 // The new file replaces the earlier one with the earlier one's permissions, owner
 // and group (it may hold a real name and phone numbers), where the process may
 // give them; a new file keeps what the umask gives. The rename replaces only this
 // name: another hard link keeps the earlier file.
-TEST_F(FaultMatrix, AReplacedFileKeepsItsPermissionsOwnerAndGroup) {
+struct ReplacedFileCase {
+  const char* name;
+  bool earlier;
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+  bool link;
+  bool asNobody;  // the run drops to nobody, who may not give the group
+  mode_t wantMode;
+  uid_t wantOwner;
+  gid_t wantGroup;
+};
+
+void ExpectReplacedFiles(const std::vector<ReplacedFileCase>& cases) {
   Scratch clean;
   ASSERT_EQ(Replay(clean.path(), LongRun()).status, 0);
   const std::string complete = ReadFile(clean.File("ab-app.nfo"));
-  const uid_t nobody = 65534;
-  const struct {
-    const char* name;
-    bool earlier;
-    mode_t mode;
-    uid_t owner;
-    gid_t group;
-    bool link;
-    bool unprivileged;  // the run as nobody, who may not give the group
-    mode_t wantMode;
-    uid_t wantOwner;
-    gid_t wantGroup;
-  } kCases[] = {
-      {"a private file", true, 0600, 0, 0, false, false, 0600, 0, 0},
-      {"another owner and group", true, 0640, 1234, 5678, false, false, 0640, 1234, 5678},
-      {"a file with a hard link", true, 0604, 0, 0, true, false, 0604, 0, 0},
-      {"no earlier file", false, 0, 0, 0, false, false, 0640, 0, 0},  // umask 027
-      {"a group the process is not in", true, 0660, nobody, 5678, false, true, 0660, nobody, nobody},
-  };
-  for (const auto& c : kCases) {
+  const ReachableReplay reachable;
+  for (const ReplacedFileCase& c : cases) {
     SCOPED_TRACE(c.name);
     Scratch run;
     chmod(run.path().c_str(), 0777);
@@ -279,10 +295,12 @@ TEST_F(FaultMatrix, AReplacedFileKeepsItsPermissionsOwnerAndGroup) {
         ASSERT_EQ(link(file.c_str(), other.c_str()), 0);
       }
     }
-    const bool unprivileged = c.unprivileged;
-    const ChildResult result = RunChild({MORVISK_REPLAY, "--dir", run.path(), "-"}, [unprivileged] {
+    const bool asNobody = c.asNobody;
+    const std::string program = asNobody ? reachable.path() : MORVISK_REPLAY;
+    const ChildResult result = RunChild({program, "--dir", run.path(), "-"}, [asNobody] {
       umask(027);
-      if (unprivileged && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(97);
+      if (asNobody && (chdir("/") != 0 || setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+        _exit(97);
     }, LongRun());
     ASSERT_EQ(result.status, 0) << result.standardOutput << result.standardError;
     EXPECT_EQ(ReadFile(file), complete);
@@ -297,10 +315,31 @@ TEST_F(FaultMatrix, AReplacedFileKeepsItsPermissionsOwnerAndGroup) {
   }
 }
 
+TEST_F(FaultMatrix, AReplacedFileKeepsItsPermissions) {
+  const uid_t me = geteuid();
+  const gid_t myGroup = getegid();
+  ExpectReplacedFiles({
+      {"a private file", true, 0600, me, myGroup, false, false, 0600, me, myGroup},
+      {"a file with a hard link", true, 0604, me, myGroup, true, false, 0604, me, myGroup},
+      {"no earlier file", false, 0, 0, 0, false, false, 0640, me, myGroup},  // umask 027
+  });
+}
+
+TEST_F(FaultMatrix, AReplacedFileKeepsItsOwnerAndGroup) {
+  REQUIRE_ROOT("the earlier files belong to other users");
+  const uid_t nobody = 65534;
+  ExpectReplacedFiles({
+      {"another owner and group", true, 0640, 1234, 5678, false, false, 0640, 1234, 5678},
+      {"a group the process is not in", true, 0660, nobody, 5678, false, true, 0660, nobody, nobody},
+  });
+}
+
 // A FAT file system refuses names with ? * : " \ | and characters outside ASCII.
 TEST_F(FaultMatrix, ANameThatTheFileSystemRefuses) {
   Scratch image, run;
   Mount fat = Mount::Fat(image.File("fat.img"), run.path());
+  // FUSE may be closed to other users; root's mount must work.
+  if (!fat.ok() && geteuid() != 0) GTEST_SKIP() << "needs root, or FUSE open to this user: " << fat.error();
   ASSERT_TRUE(fat.ok()) << fat.error();
   WriteFile(run.File("ab-app.nfo"), kEarlier);
   for (const char* abbreviation : {"a?", "*", "a:", "\\", "<#176>"}) {
