@@ -5,26 +5,37 @@ WERROR ?= ON
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test clean dos dosbox build-types install deb deb-check web serve
+.PHONY: all build run test clean dos dosbox build-types install deb deb-check dist web serve
 
 all: build
 
-deps:
-	@tools/install-deps.sh
+# Each target first installs what it needs and the machine lacks: its groups of
+# tools/packages.txt, listed in the README. INSTALL_DEPS=no leaves the machine alone.
+INSTALL_DEPS ?= yes
+install_deps = @[ "$(INSTALL_DEPS)" = no ] || tools/install-deps.sh $(1)
+# Configures BUILD once; a later cmake --build configures again when CMake's files change.
+configure = @[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) \
+  -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMORVISK_WERROR=$(WERROR)
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMORVISK_WERROR=$(WERROR)
-
-build: deps $(BUILD)/CMakeCache.txt
+build:
+	$(call install_deps,build)
+	$(configure)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Builds morvisk alone and starts it in this terminal; the application file
 # lands in the folder make runs in.
-run: deps $(BUILD)/CMakeCache.txt
+run:
+	$(call install_deps,build)
+	$(configure)
 	cmake --build $(BUILD) -j $(JOBS) --target morvisk
 	@$(BUILD)/src/platform/terminal/morvisk
 
-test: build
+# Configured again, so that test tools installed since the first configure are found.
+test:
+	$(call install_deps,build test web dos deb)
+	$(configure)
+	@cmake $(BUILD) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 clean:
@@ -37,7 +48,8 @@ install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # The Debian package morvisk_VERSION_ARCH.deb, here, checked by lintian.
-deb: deps
+deb:
+	$(call install_deps,deb)
 	tools/make-deb.sh $(BUILD)/deb
 
 # The package's contents, then apt-get install and remove in a fresh Debian root.
@@ -56,12 +68,15 @@ build-types:
 	if [ -n "$$failed" ]; then echo "failed:$$failed"; exit 1; fi; echo "every build type passed"
 
 # MORVISK.COM for DOS, built by the host g++ like everything else.
-dos: deps $(BUILD)/CMakeCache.txt
+dos:
+	$(call install_deps,build)
+	$(configure)
 	cmake --build $(BUILD) -j $(JOBS) --target morvisk_com
 	@ls -l $(BUILD)/src/platform/dos/MORVISK.COM
 
 # Starts MORVISK.COM in DOSBox, in the folder $(BUILD)/dosbox-c, which is drive C:.
 dosbox: dos
+	$(call install_deps,dos)
 	mkdir -p $(BUILD)/dosbox-c
 	cp $(BUILD)/src/platform/dos/MORVISK.COM $(BUILD)/dosbox-c/
 	dosbox -c "mount c $(abspath $(BUILD)/dosbox-c)" -c "c:" -c "MORVISK"
@@ -72,7 +87,8 @@ WEB_BUILD ?= build/web-build
 WEB_OUT ?= build/web
 PORT ?= 8000
 export NODE_PATH := /usr/share/nodejs
-web: deps
+web:
+	$(call install_deps,web)
 	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS="-fexceptions" -DMORVISK_WEB_OUT=$(abspath $(WEB_OUT))
 	cmake --build $(WEB_BUILD) -j $(JOBS)
