@@ -202,8 +202,11 @@ bool IsSocket(long handle) {
 }
 
 int ConnectToPort(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Close-on-exec set apart, as SOCK_CLOEXEC is not everywhere; the door starts no
+  // thread that could exec in between.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
   if (fd < 0) return -1;
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
   struct sockaddr_in address = {};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));

@@ -8,6 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/host/signals.h"
 
 namespace host {
@@ -58,17 +61,18 @@ void LiveHost::WaitFor(Clock::time_point until, bool waiting) {
     const Clock::time_point idle = lastKey_ + limits_.idleNotice + (idleNoticeShown_ ? limits_.idleEnd : Clock::duration{});
     if (idle < wake) wake = idle;
   }
-  struct timespec wait = {0, 0};
-  struct timespec* timeout = nullptr;  // nothing to wait for but the connection and the signals
+  // Plain poll, which every POSIX system has: the signal handlers write to the
+  // wake pipe, so no signal mask is needed. Milliseconds rounded up, so a wait
+  // never ends just short of its deadline and spins.
+  int timeout = -1;  // nothing to wait for but the connection and the signals
   if (wake != Clock::time_point::max()) {
     const Clock::time_point now = Clock::now();
-    const auto nanoseconds = wake > now ? std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count() : 0;
-    wait = {static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
-    timeout = &wait;
+    const auto left = wake > now ? std::chrono::ceil<std::chrono::milliseconds>(wake - now).count() : 0;
+    timeout = static_cast<int>(std::min<decltype(left)>(left, std::numeric_limits<int>::max()));
   }
   const bool behind = connection_.Behind();
   struct pollfd fds[3] = {{connection_.InputFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}, {connection_.OutputFd(), POLLOUT, 0}};
-  if (ppoll(fds, behind ? 3 : 2, timeout, nullptr) <= 0) return;
+  if (poll(fds, behind ? 3 : 2, timeout) <= 0) return;
   if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput(!waiting);
   if (behind && (fds[2].revents & (POLLOUT | POLLHUP | POLLERR))) {
     if (!connection_.Flush()) EndAsSignal(SIGHUP);
