@@ -50,7 +50,12 @@ install: build
 # The Debian package morvisk_VERSION_ARCH.deb, here, checked by lintian.
 deb:
 	$(call install_deps,deb)
-	tools/make-deb.sh $(BUILD)/deb
+	JOBS=$(JOBS) tools/make-deb.sh $(BUILD)/deb
+
+# The release tarball morvisk-VERSION.tar.gz and its .sha256, here (tar and gzip
+# alone, which every Debian has).
+dist:
+	tools/make-dist.sh .
 
 # The package's contents, then apt-get install and remove in a fresh Debian root.
 deb-check: deb

@@ -14,7 +14,6 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from example_run import EXAMPLE_FILE, EXAMPLE_KEYS  # noqa: E402
 
-PREFIX = "/usr"
 FAULTS = []
 
 
@@ -38,6 +37,17 @@ def render(page):
     mandoc = subprocess.run(["mandoc", "-T", "lint", page], capture_output=True)
     complaints = lint.stderr + text.stderr + mandoc.stdout + mandoc.stderr
     return text.stdout.decode(), complaints.decode(), lint.returncode | text.returncode | mandoc.returncode
+
+
+def configured_prefix(build):
+    """The prefix the build was configured for, which its manual pages name."""
+    cache = open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8").read()
+    return re.search(r"^CMAKE_INSTALL_PREFIX:PATH=(.*)$", cache, re.M).group(1)
+
+
+def named_paths(text, prefix):
+    """The paths under prefix that a rendered page names."""
+    return set(re.findall(r"(%s/[\w./+-]*\w)" % re.escape(prefix), text))
 
 
 def section(text, name):
@@ -66,20 +76,21 @@ def main():
     build, readme_path, version = sys.argv[1:4]
     with_com = "--com" in sys.argv[4:]
     readme = open(readme_path, encoding="utf-8").read()
+    prefix = configured_prefix(build)
     with tempfile.TemporaryDirectory() as scratch:
         stage = os.path.join(scratch, "stage")
         env = dict(os.environ, DESTDIR=stage)
-        result = subprocess.run(["cmake", "--install", build, "--prefix", PREFIX], env=env, capture_output=True)
+        result = subprocess.run(["cmake", "--install", build], env=env, capture_output=True)
         if result.returncode != 0:
             sys.exit("cmake --install failed: %s" % result.stderr.decode())
-        root = stage + PREFIX
+        root = stage + prefix
         expected = {"bin/morvisk", "bin/morvisk-replay", "share/man/man1/morvisk.1",
                     "share/man/man1/morvisk-replay.1", "share/doc/morvisk/README.md",
                     "share/doc/morvisk/LICENSE"}
         if with_com:
             expected.add("share/morvisk/MORVISK.COM")
         found = installed_files(stage)
-        check(found == {os.path.join(PREFIX[1:], f) for f in expected},
+        check(found == {os.path.join(prefix[1:], f) for f in expected},
               "installed files: %s" % sorted(found))
 
         # The programs carry no path into the build tree and run from a folder of their own.
@@ -108,6 +119,9 @@ def main():
             check(status == 0 and not complaints, "%s: %s" % (page, complaints))
             check(("morvisk %s" % version) in text, "%s shows no version %s" % (page, version))
             check("@" not in text, "%s has a placeholder left: %s" % (page, re.findall(r".*@.*", text)))
+            # Every installed path the page names is where the install put it.
+            for path in named_paths(text, prefix):
+                check(os.path.exists(stage + path), "%s names %s, which is not installed" % (page, path))
             pages[page] = text
 
     # What the README says, the pages say.

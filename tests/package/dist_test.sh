@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The release tarball as a packager gets it: make dist's tarball and its SHA-256;
+# unpacked where there is no .git, make deb works, twice, in different folders
+# at different times with another umask, locale and time zone, and gives the same
+# bytes both times; the package's manual pages name only paths that it holds;
+# and the unpacked tree, built in, makes the very same tarball again.
+#
+#   tests/package/dist_test.sh
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n 's/^project(morvisk VERSION \([^ )]*\).*/\1/p' "$top/CMakeLists.txt")
+deb="morvisk_${version}_$(dpkg --print-architecture).deb"
+work=$(mktemp -d "${TMPDIR:-/tmp}/morvisk-dist-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+faults=0
+fault() { echo "FAULT: $*"; faults=$((faults + 1)); }
+
+"$top/tools/make-dist.sh" "$work/dist" >/dev/null
+tarball="$work/dist/morvisk-$version.tar.gz"
+(cd "$work/dist" && sha256sum --check --quiet "morvisk-$version.tar.gz.sha256") || fault "the SHA-256 file does not match"
+
+# make deb in a fresh unpacking of the tarball under FOLDER, in the environment given.
+package() {
+  local folder=$1
+  shift
+  mkdir -p "$folder"
+  tar -xzf "$tarball" -C "$folder"
+  local tree="$folder/morvisk-$version"
+  [ ! -e "$tree/.git" ] || fault "the tarball holds .git"
+  if ! (cd "$tree" && env "$@" make deb INSTALL_DEPS=no JOBS=2) >"$folder/make-deb.log" 2>&1; then
+    tail -30 "$folder/make-deb.log"
+    fault "make deb failed in the unpacked tarball under $folder"
+  fi
+}
+package "$work/first"
+package "$work/second/somewhere/else" LC_ALL=C.UTF-8 TZ=Pacific/Kiritimati sh -c 'umask 002; exec "$@"' umask
+first="$work/first/morvisk-$version/$deb"
+second="$work/second/somewhere/else/morvisk-$version/$deb"
+if [ -f "$first" ] && [ -f "$second" ] && ! cmp -s "$first" "$second"; then
+  fault "two builds from one tarball differ"
+  if command -v diffoscope >/dev/null; then diffoscope "$first" "$second" | head -60; fi
+fi
+
+if [ -f "$first" ]; then
+  dpkg-deb -x "$first" "$work/contents"
+  for page in "$work"/contents/usr/share/man/man1/*.gz; do
+    for path in $(zcat "$page" | sed 's/\\-/-/g' | grep -o '/usr/[A-Za-z0-9_./+-]*[A-Za-z0-9_]' | sort -u); do
+      [ -e "$work/contents$path" ] || fault "$(basename "$page") names $path, which the package does not hold"
+    done
+  done
+fi
+
+# What was built in the unpacked tree stays out of a tarball made there.
+(cd "$work/first/morvisk-$version" && tools/make-dist.sh "$work/again") >/dev/null
+cmp -s "$tarball" "$work/again/morvisk-$version.tar.gz" || fault "the unpacked tree, built in, makes another tarball"
+
+[ $faults -eq 0 ] && echo "the release tarball packages alike twice: $(sha256sum "$first" | cut -c1-16)..."
+exit $((faults > 0))
