@@ -36,7 +36,9 @@ test:
 	$(configure)
 	@cmake $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
+	  --output-junit $(abspath $(BUILD))/Testing/results.xml || status=$$?; \
+	python3 tools/skipped-tests.py $(BUILD)/Testing/results.xml; exit $$status
 
 clean:
 	rm -rf $(BUILD)

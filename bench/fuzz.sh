@@ -8,8 +8,14 @@
 #   bench/fuzz.sh [SECONDS] [TARGET...]     (default: 600 seconds, every target)
 #   FUZZ_BUILD=folder   the build folder (default: build-fuzz)
 #   FUZZ_KEEP=folder    keep each target's scratch corpus in folder/TARGET
+# Exits 77 when clang++ cannot link a libFuzzer target here (no clang, or no
+# fuzzer runtime), which the suite's short runs report as a skip.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if ! "$root/tools/fuzzer-links.sh" clang++; then
+  echo "skipped: clang++ cannot link a libFuzzer target (clang, libclang-rt-dev)"
+  exit 77
+fi
 seconds=${1:-600}
 shift || true
 build=${FUZZ_BUILD:-$root/build-fuzz}

@@ -93,7 +93,7 @@ Mount Mount::ReadOnlyBind(const std::string& from, const std::string& on) {
 
 Mount Mount::Fat(const std::string& image, const std::string& on) {
   Mount m;
-  const std::string make = "truncate -s 2M '" + image + "' && mkfs.vfat '" + image + "' >/dev/null 2>&1";
+  const std::string make = "truncate -s 2M '" + image + "' && PATH=$PATH:/usr/sbin:/sbin mkfs.vfat '" + image + "' >/dev/null 2>&1";
   if (std::system(make.c_str()) != 0) {
     m.error_ = "mkfs.vfat failed";
     return m;

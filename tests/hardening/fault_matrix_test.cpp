@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,8 @@ TEST_F(FaultMatrix, AReplacedFileKeepsItsOwnerAndGroup) {
 
 // A FAT file system refuses names with ? * : " \ | and characters outside ASCII.
 TEST_F(FaultMatrix, ANameThatTheFileSystemRefuses) {
+  if (std::system("command -v fusefat >/dev/null && PATH=$PATH:/usr/sbin:/sbin command -v mkfs.vfat >/dev/null") != 0)
+    GTEST_SKIP() << "needs fusefat and mkfs.vfat (fusefat, dosfstools)";
   Scratch image, run;
   Mount fat = Mount::Fat(image.File("fat.img"), run.path());
   // FUSE may be closed to other users; root's mount must work.

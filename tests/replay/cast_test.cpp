@@ -8,6 +8,7 @@
 #include <vterm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -164,6 +165,7 @@ TEST(Cast, AsciinemaPlaysTheRunToTheDumpedScreenOnTheVirtualClock) {
 
     // cat prints every frame at once; play at twenty times the speed keeps the
     // timing but not the test waiting.
+    if (std::system("command -v asciinema >/dev/null") != 0) GTEST_SKIP() << "needs asciinema, not found";
     for (const std::vector<std::string>& player :
          {std::vector<std::string>{"asciinema", "cat", cast}, {"asciinema", "play", "-s", "20", cast}}) {
       SCOPED_TRACE(player[1]);
