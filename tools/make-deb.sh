@@ -10,8 +10,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mkdir -p "$1" && cd "$1" && pwd)
-version=$(sed -n 's/^project(morvisk VERSION \([^ )]*\).*/\1/p' "$top/CMakeLists.txt")
-[ -n "$version" ] || { echo "no version in CMakeLists.txt's project()" >&2; exit 2; }
+version=$("$top/tools/version.sh")
 packaged=$(sed -n '1s/^morvisk (\([^)]*\)).*/\1/p' "$top/debian/changelog")
 [ "$packaged" = "$version" ] ||
   { echo "debian/changelog is for $packaged, CMakeLists.txt's project() for $version: add a changelog entry" >&2; exit 2; }

@@ -8,8 +8,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-.}" && cd "${1:-.}" && pwd)
-version=$(sed -n 's/^project(morvisk VERSION \([^ )]*\).*/\1/p' "$top/CMakeLists.txt")
-[ -n "$version" ] || { echo "no version in CMakeLists.txt's project()" >&2; exit 2; }
+version=$("$top/tools/version.sh")
 # The date of the changelog's first entry, the one dpkg-buildpackage uses.
 released=$(sed -n 's/^ -- .*>  \(.*\)$/\1/p' "$top/debian/changelog" | head -1)
 epoch=$(date -d "$released" +%s) || { echo "no date in debian/changelog's first entry" >&2; exit 2; }

@@ -9,7 +9,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(cd "$1" && pwd)
-version=$(sed -n 's/^project(morvisk VERSION \([^ )]*\).*/\1/p' "$top/CMakeLists.txt")
+version=$("$top/tools/version.sh")
 arch=$(dpkg --print-architecture)
 deb="$work/morvisk_${version}_${arch}.deb"
 suite=${SUITE:-$(. /etc/os-release && echo "$VERSION_CODENAME")}

@@ -8,7 +8,7 @@
 #   tests/package/dist_test.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
-version=$(sed -n 's/^project(morvisk VERSION \([^ )]*\).*/\1/p' "$top/CMakeLists.txt")
+version=$("$top/tools/version.sh")
 deb="morvisk_${version}_$(dpkg --print-architecture).deb"
 work=$(mktemp -d "${TMPDIR:-/tmp}/morvisk-dist-XXXXXX")
 trap 'rm -rf "$work"' EXIT
