@@ -41,8 +41,8 @@ void NaiveFrame(ColourMode mode, std::string& out) {
     for (int column = 0; column < emulated::kColumns; ++column) {
       const emulated::Cell& cell = PC.cells[row][column];
       uint8_t fg[3], bg[3];
-      emulated::DisplayedColour(cell.attribute & 15, fg);
-      emulated::DisplayedColour(cell.attribute >> 4 & 7, bg);
+      emulated::DisplayedColour(PC, cell.attribute & 15, fg);
+      emulated::DisplayedColour(PC, cell.attribute >> 4 & 7, bg);
       std::string parameters = cell.attribute & 0x80 ? "0;5;" : "0;";
       ansi::AppendColourParameters(parameters, mode, ansi::ColourCode(mode, fg, false), false);
       parameters += ';';

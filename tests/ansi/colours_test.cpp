@@ -39,14 +39,14 @@ TEST(ColourMode, StandardPaletteGivesTheNamedAnsiColours) {
   const uint32_t ansiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int colour = 0; colour < 16; ++colour) {
     uint8_t rgb[3];
-    emulated::DisplayedColour(static_cast<uint8_t>(colour), rgb);
+    emulated::DisplayedColour(emulated::PC, static_cast<uint8_t>(colour), rgb);
     EXPECT_EQ(ansi::ColourCode(ColourMode::kStandard16, rgb, false), ansiOfVga[colour]) << colour;
     if (colour < 8) {
       EXPECT_EQ(ansi::ColourCode(ColourMode::kStandard16, rgb, true), ansiOfVga[colour]) << colour;
     }
   }
   uint8_t brown[3];
-  emulated::DisplayedColour(6, brown);  // through DAC entry 20: 42, 21, 0
+  emulated::DisplayedColour(emulated::PC, 6, brown);  // through DAC entry 20: 42, 21, 0
   EXPECT_EQ(ansi::ColourCode(ColourMode::kTrueColour, brown, false), 0xAA5500u);
   EXPECT_EQ(ansi::ColourCode(ColourMode::kIndexed256, brown, false), 130u);  // 175, 95, 0
 }

@@ -45,7 +45,7 @@ uint32_t ExpectedGlyph(uint8_t character, bool utf8) {
 std::string ColourFault(ColourMode mode, const VTermColor& have, uint8_t textColour, bool background) {
   if (background ? VTERM_COLOR_IS_DEFAULT_BG(&have) : VTERM_COLOR_IS_DEFAULT_FG(&have)) return "default colour";
   uint8_t rgb6[3];
-  emulated::DisplayedColour(textColour, rgb6);
+  emulated::DisplayedColour(PC, textColour, rgb6);
   const uint8_t red = ansi::EightBit(rgb6[0]), green = ansi::EightBit(rgb6[1]),
                 blue = ansi::EightBit(rgb6[2]);
   int want;
@@ -254,6 +254,21 @@ TEST(FrameResize, NoticeThenFullRedraw) {
   renderer.Render(PC, true, false, out);
   emulator.Write(out);
   EXPECT_EQ(CompareScreen(emulator, ColourMode::kTrueColour, true, {80, 24, 1, 1}, true), "");
+}
+
+// The colours are those of the machine drawn, not of the global PC: a frame of
+// another machine (a copy from before a fade, say) shows that machine's DAC.
+TEST(FrameColours, ComeFromTheMachineDrawn) {
+  emulated::ResetMachine();
+  emulated::Machine other = PC;
+  other.cells[0][0] = emulated::Cell{'x', 0x07};
+  other.dac.entries[7][0] = 63;  // light grey made red: 255, 170, 170
+  ansi::FrameRenderer renderer(ColourMode::kTrueColour, true);
+  renderer.Resize(80, 25);
+  std::string out;
+  renderer.Render(other, false, false, out);
+  EXPECT_NE(out.find("38;2;255;170;170"), std::string::npos) << out;
+  EXPECT_EQ(out.find("38;2;170;170;170"), std::string::npos) << out;
 }
 
 size_t Count(const std::string& text, const std::string& part) {

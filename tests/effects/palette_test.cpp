@@ -216,7 +216,7 @@ TEST_F(PaletteTest, TextColoursShowThroughTheAttributeMapAndTheDac) {
   SetBrightness(32);
   uint8_t rgb[3];
   for (int colour = 0; colour < 16; ++colour) {
-    emulated::DisplayedColour(static_cast<uint8_t>(colour), rgb);
+    emulated::DisplayedColour(PC, static_cast<uint8_t>(colour), rgb);
     EXPECT_EQ((Rgb{rgb[0], rgb[1], rgb[2]}), ReadPort(map[colour])) << "colour " << colour;
   }
 }
@@ -231,7 +231,7 @@ TEST_F(PaletteTest, ColourTextModeStartsWithTheStandardPalette) {
                {8, {21, 21, 21}}, {12, {63, 21, 21}}, {15, {63, 63, 63}}};
   uint8_t rgb[3];
   for (const auto& c : cases) {
-    emulated::DisplayedColour(static_cast<uint8_t>(c.colour), rgb);
+    emulated::DisplayedColour(PC, static_cast<uint8_t>(c.colour), rgb);
     EXPECT_EQ((Rgb{rgb[0], rgb[1], rgb[2]}), c.rgb) << "colour " << c.colour;
   }
 }

@@ -93,10 +93,7 @@ TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
     ansi::FrameRenderer reference(profile);
     reference.Resize(80, 24);
     std::string first, last;
-    const emulated::Machine after = PC;
-    PC = before;  // the renderer takes the colours from the PC's own DAC
-    reference.Render(PC, false, false, first);
-    PC = after;
+    reference.Render(before, false, false, first);
     reference.Render(PC, false, false, last);
     EXPECT_EQ(link.frames[0], first);
     EXPECT_EQ(link.frames[1], last);

@@ -121,11 +121,11 @@ void FrameRenderer::SetBbsPen(uint32_t foreground, uint32_t background, bool bli
 
 // All 16 entries in one OSC 4 whenever any of them changed: a fade step is one
 // short sequence and no cell is redrawn.
-void FrameRenderer::SetPalette(std::string& frame) {
+void FrameRenderer::SetPalette(const emulated::Machine& pc, std::string& frame) {
   uint8_t palette[16][3];
   for (int colour = 0; colour < 16; ++colour) {
     uint8_t rgb[3];
-    emulated::DisplayedColour(static_cast<uint8_t>(colour), rgb);
+    emulated::DisplayedColour(pc, static_cast<uint8_t>(colour), rgb);
     for (int component = 0; component < 3; ++component) palette[AnsiIndex(colour)][component] = EightBit(rgb[component]);
   }
   if (paletteKnown_ && memcmp(palette, palette_, sizeof palette) == 0) return;
@@ -200,11 +200,11 @@ void FrameRenderer::Render(const emulated::Machine& pc, bool showCursor, bool be
     uint32_t foregrounds[16], backgrounds[8];
     for (int colour = 0; colour < 16; ++colour) {
       uint8_t rgb[3];
-      emulated::DisplayedColour(static_cast<uint8_t>(colour), rgb);
+      emulated::DisplayedColour(pc, static_cast<uint8_t>(colour), rgb);
       foregrounds[colour] = OwnPalette() ? AnsiIndex(colour) : ColourCode(mode_, rgb, false);
       if (colour < 8) backgrounds[colour] = OwnPalette() ? AnsiIndex(colour) : ColourCode(mode_, rgb, true);
     }
-    if (OwnPalette()) SetPalette(frame);
+    if (OwnPalette()) SetPalette(pc, frame);
     const int visibleRows = rows_ < emulated::kRows ? rows_ : emulated::kRows;
     for (int row = 0; row < visibleRows; ++row) {
       for (int column = 0; column < emulated::kColumns; ++column) {

@@ -67,7 +67,7 @@ class FrameRenderer {
   void MoveTo(int column, int row, std::string& frame);
   void SetPen(uint32_t foreground, uint32_t background, bool blink, std::string& frame);
   void SetBbsPen(uint32_t foreground, uint32_t background, bool blink, std::string& frame);
-  void SetPalette(std::string& frame);
+  void SetPalette(const emulated::Machine& pc, std::string& frame);
   void DrawCell(int column, int row, std::string& frame);
   void Notice(std::string& frame);
   bool Bbs() const { return profile_.style == TerminalStyle::kAnsiBbs; }

@@ -93,9 +93,9 @@ bool PushKey(Key key);
 void RaiseBreak();
 bool BreakPending();
 
-// The colour that a text colour 0-15 shows, through the attribute map and the
-// DAC: 6-bit red, green, blue.
-void DisplayedColour(uint8_t textColour, uint8_t rgb[3]);
+// The colour that a text colour 0-15 shows on pc, through its attribute map and
+// its DAC: 6-bit red, green, blue. The one rule for every picture of the screen.
+void DisplayedColour(const Machine& pc, uint8_t textColour, uint8_t rgb[3]);
 // A DAC level of 0-63 as the 0-255 of an 8-bit display: the DAC's output is linear
 // from black to full scale, so 63 is 255 and the rest scale to the nearest step.
 uint8_t EightBitLevel(uint8_t sixBit);

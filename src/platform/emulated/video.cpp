@@ -24,8 +24,8 @@ void ResetVideo() {
   for (int c = 0; c < 16; ++c) PC.attributeMap[c] = kStandardAttributeMap[c];
 }
 
-void DisplayedColour(uint8_t textColour, uint8_t rgb[3]) {
-  const uint8_t* entry = PC.dac.entries[PC.attributeMap[textColour & 15]];
+void DisplayedColour(const Machine& pc, uint8_t textColour, uint8_t rgb[3]) {
+  const uint8_t* entry = pc.dac.entries[pc.attributeMap[textColour & 15]];
   for (int c = 0; c < 3; ++c) rgb[c] = entry[c];
 }
 

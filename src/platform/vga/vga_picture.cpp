@@ -26,8 +26,9 @@ constexpr uint64_t kFramesPerBlinkHalf = 16;
 // A shade of the colour text mode's 16 through the attribute controller's map
 // and the DAC.
 void ShownColour(const emulated::Machine& pc, int textColour, uint8_t rgba[4]) {
-  const uint8_t* entry = pc.dac.entries[pc.attributeMap[textColour & 15]];
-  for (int c = 0; c < 3; ++c) rgba[c] = emulated::EightBitLevel(entry[c]);
+  uint8_t rgb6[3];
+  emulated::DisplayedColour(pc, static_cast<uint8_t>(textColour), rgb6);
+  for (int c = 0; c < 3; ++c) rgba[c] = emulated::EightBitLevel(rgb6[c]);
   rgba[3] = 255;
 }
 
