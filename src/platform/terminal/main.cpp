@@ -1,7 +1,5 @@
 // morvisk: the program on the emulated PC, shown live on the user's terminal.
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,6 +16,7 @@
 #include "platform/host/live_host.h"
 #include "platform/host/signals.h"
 #include "platform/terminal/local_terminal.h"
+#include "platform/terminal/locale.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminfo.h"
 
@@ -36,11 +35,6 @@ const char kUsage[] =
     "ESCDELAY: milliseconds after which an Escape that nothing follows is the\n"
     "Escape key (%d unless set; raise it on a slow link where arrow keys end the form).\n"
     "The manual: man morvisk\n";
-
-bool Utf8Locale() {
-  setlocale(LC_CTYPE, "");
-  return strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
 
 int Refuse(const char* message) {
   fprintf(stderr, "morvisk: %s\n", message);
@@ -75,7 +69,7 @@ int main(int argc, char** argv) {
   if (strcmp(term, "dumb") == 0)
     return Refuse("TERM=dumb cannot show the form: it needs a terminal that addresses the cursor");
 
-  const bool utf8 = Utf8Locale();
+  const bool utf8 = terminal::Utf8Locale();
   const terminal::TerminfoFacts terminfo = terminal::ReadTerminfo();
   const ansi::ColourMode mode =
       ansi::ChooseColourMode(getenv("COLORTERM"), getenv("TERM"), terminfo.colours);
