@@ -197,3 +197,61 @@ TEST(KeyDecoderTerminfo, AddedSequencesWin) {
 }
 
 }  // namespace
+
+// The answers to the terminal front end's palette query, as xterm, VTE, kitty and
+// others give them, come out as replies in either profile, keys around them
+// untouched, however the bytes are split; malformed ones are swallowed.
+TEST(KeyDecoderReplies, PaletteEntriesAndPrimaryAttributes) {
+  using Kind = ansi::TerminalReply::Kind;
+  struct Want {
+    Kind kind;
+    int index;
+    uint16_t rgb[3];
+  };
+  const std::string stream =
+      "a"
+      "\x1b]4;0;rgb:0000/0000/0000\x1b\\"  // xterm: 16 bits, ST
+      "\x1b]4;7;rgb:e5/e5/e5\x07"          // kitty: 8 bits, BEL
+      "b"
+      "\x1b]4;15;rgb:f/8/0\x1b\\"          // one digit a component
+      "\x1b]4;255;rgb:fff/000/800\x1b\\"   // three
+      "\x1b]4;3;rgb:cdcd/cdcd\x1b\\"       // malformed: swallowed
+      "\x1b]4;256;rgb:0/0/0\x1b\\"
+      "\x1b]4;1;rgb:12345/0/0\x1b\\"
+      "\x1b]4;1;rgba:ff/00/00/ff\x1b\\"
+      "\x1b]4;;rgb:ff/00/00\x1b\\"
+      "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"   // another colour's answer
+      "\x1b[?62;22c"
+      "\x1b]4;2;rgb:00/ff/00\x1b[?1;2c"   // cut short by the next answer, which stands
+      "\x1b[?c\r";
+  const Want wants[] = {{Kind::kPaletteColour, 0, {0, 0, 0}},
+                        {Kind::kPaletteColour, 7, {0xE5E5, 0xE5E5, 0xE5E5}},
+                        {Kind::kPaletteColour, 15, {0xFFFF, 0x8888, 0}},
+                        {Kind::kPaletteColour, 255, {0xFFFF, 0, 0x8008}},
+                        {Kind::kPrimaryAttributes, 0, {}},
+                        {Kind::kPrimaryAttributes, 0, {}},
+                        {Kind::kPrimaryAttributes, 0, {}}};
+  for (const ansi::TerminalProfile& profile :
+       {ansi::XtermProfile(ansi::ColourMode::kStandard16, true), ansi::AnsiBbsProfile(false)}) {
+    for (size_t piece : {stream.size(), size_t{1}, size_t{5}}) {
+      SCOPED_TRACE(std::to_string(piece) + (profile.style == ansi::TerminalStyle::kAnsiBbs ? " bbs" : " xterm"));
+      ansi::KeyDecoder decoder(profile);
+      std::vector<Key> keys;
+      for (size_t at = 0; at < stream.size(); at += piece)
+        decoder.Feed(reinterpret_cast<const uint8_t*>(stream.data()) + at, std::min(piece, stream.size() - at), keys);
+      ASSERT_EQ(keys.size(), 3u);
+      EXPECT_EQ(keys[0].character, 'a');
+      EXPECT_EQ(keys[1].character, 'b');
+      EXPECT_EQ(keys[2].character, 13);
+      for (const Want& want : wants) {
+        ansi::TerminalReply reply;
+        ASSERT_TRUE(decoder.TakeReply(&reply));
+        EXPECT_EQ(reply.kind, want.kind);
+        EXPECT_EQ(reply.index, want.index);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(reply.rgb[c], want.rgb[c]) << "entry " << want.index;
+      }
+      ansi::TerminalReply reply;
+      EXPECT_FALSE(decoder.TakeReply(&reply));
+    }
+  }
+}

@@ -9,9 +9,10 @@
 // pending, and once a paste is closed the decoder reads keys as a fresh one does.
 // Every stream goes through the xterm-like profile in UTF-8 and in code page 437
 // and through the ANSI-BBS profile: in code page 437 and ANSI-BBS a character above
-// 127 is its own byte of the stream instead; in ANSI-BBS the terminal's replies are
-// the same however the stream is split, and there are never more of them than
-// Escapes. The stream read as ESCDELAY gives a time-out in range.
+// 127 is its own byte of the stream instead; the terminal's replies are the same
+// however the stream is split, there are never more of them than Escapes, a
+// palette entry's index is 0-255, and the xterm-like profile gives only palette
+// entries and primary attributes. The stream read as ESCDELAY gives a time-out in range.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ std::string ShowReplies(const std::vector<ansi::TerminalReply>& replies) {
   for (const ansi::TerminalReply& r : replies)
     text += std::to_string(static_cast<int>(r.kind)) + ":" + std::to_string(r.row) + "," + std::to_string(r.column) +
             "," + std::to_string(r.settablePalette) + "," + std::to_string(r.major) + "." + std::to_string(r.minor) +
-            " ";
+            "," + std::to_string(r.index) + "=" + std::to_string(r.rgb[0]) + "/" + std::to_string(r.rgb[1]) + "/" +
+            std::to_string(r.rgb[2]) + " ";
   return text;
 }
 
@@ -81,7 +83,12 @@ Keys Decode(const uint8_t* stream, size_t size, uint32_t seed, const ansi::Termi
   size_t escapes = 0;
   for (size_t i = 0; i < size; ++i) escapes += stream[i] == 27;
   if (taken.size() > escapes) Finding(std::to_string(taken.size()) + " replies from " + std::to_string(escapes) + " Escapes");
-  if (!bbs && !taken.empty()) Finding("replies from the xterm-like profile");
+  for (const ansi::TerminalReply& r : taken) {
+    const bool anyProfile = r.kind == ansi::TerminalReply::Kind::kPaletteColour ||
+                            r.kind == ansi::TerminalReply::Kind::kPrimaryAttributes;
+    if (!bbs && !anyProfile) Finding("a door's reply from the xterm-like profile");
+    if (r.index < 0 || r.index > 255) Finding("palette entry " + std::to_string(r.index));
+  }
   // Back to the ground state: close any paste, then a probe must read as it does
   // on a fresh decoder.
   static const uint8_t kClosePaste[] = {27, '[', '2', '0', '1', '~'};

@@ -113,6 +113,32 @@ int BbsLetterKey(char final) {
   }
 }
 
+// A colour as X11 parses "rgb:r/g/b": each component 1 to 4 hex digits, scaled
+// to 16 bits. False for anything else.
+bool ColourSpec(const std::string& text, uint16_t rgb[3]) {
+  if (text.compare(0, 4, "rgb:") != 0) return false;
+  size_t at = 4;
+  for (int component = 0; component < 3; ++component) {
+    if (component > 0 && (at >= text.size() || text[at++] != '/')) return false;
+    unsigned value = 0;
+    int digits = 0;
+    for (; at < text.size() && text[at] != '/'; ++at, ++digits) {
+      const char c = text[at];
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0 || digits == 4) return false;
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    if (digits == 0) return false;
+    const unsigned full = (1u << (4 * digits)) - 1;
+    rgb[component] = static_cast<uint16_t>((value * 0xFFFFu + full / 2) / full);
+  }
+  return at == text.size();
+}
+
+// The longest OSC string kept: "4;255;rgb:ffff/ffff/ffff" and some.
+constexpr size_t kLongestString = 40;
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(const TerminalProfile& profile, int escapeTimeoutMs)
@@ -201,7 +227,25 @@ void KeyDecoder::Drop() {
   kind_ = Kind::kNone;
   overlong_ = false;
   stringEscape_ = false;
+  string_.clear();
   mouseBytes_ = 0;
+}
+
+// A whole string: an OSC that is a palette entry "4 ; n ; spec" is a reply.
+void KeyDecoder::FinishString() {
+  const bool osc = sequence_ == "\x1b]" && !overlong_;
+  const std::string text = string_;
+  Drop();
+  if (!osc || text.compare(0, 2, "4;") != 0) return;
+  size_t at = 2;
+  int index = 0, digits = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 3; ++at, ++digits)
+    index = index * 10 + (text[at] - '0');
+  if (digits == 0 || index > 255 || at >= text.size() || text[at] != ';') return;
+  TerminalReply reply{};
+  reply.kind = TerminalReply::Kind::kPaletteColour;
+  reply.index = index;
+  if (ColourSpec(text.substr(at + 1), reply.rgb)) Reply(reply);
 }
 
 void KeyDecoder::Character(uint8_t character, uint8_t scanCode, std::vector<emulated::Key>& keys) {
@@ -232,14 +276,24 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
     // A terminal's reply (OSC, DCS, APC, PM, SOS): everything up to BEL or
     // ESC \ is swallowed. An Escape followed by anything else begins afresh.
     if (stringEscape_) {
+      if (byte == '\\') {
+        FinishString();
+        return;
+      }
       Drop();
-      if (byte == '\\') return;
       BeginEscape();
       Byte(byte, keys);
       return;
     }
-    if (byte == kEscape) stringEscape_ = true;
-    if (byte == 7) Drop();
+    if (byte == kEscape) {
+      stringEscape_ = true;
+    } else if (byte == 7) {
+      FinishString();
+    } else if (string_.size() < kLongestString) {
+      string_ += static_cast<char>(byte);
+    } else {
+      overlong_ = true;  // longer than any reply kept: swallowed all the same
+    }
     return;
   }
   if (byte == kEscape) {
@@ -366,6 +420,15 @@ void KeyDecoder::Finish(std::vector<emulated::Key>& keys) {
   }
   // Between the introducer ("ESC [" or "ESC O") and the final byte.
   const std::string middle = sequence.substr(2, sequence.size() - 3);
+  if (kind == Kind::kCsi && final == 'c' && !middle.empty() && middle[0] == '?') {
+    int numbers[kMaxNumbers], count;
+    if (NumberList(middle.substr(1), numbers, &count)) {
+      TerminalReply reply{};
+      reply.kind = TerminalReply::Kind::kPrimaryAttributes;
+      Reply(reply);
+    }
+    return;
+  }
   if (bbs_ && kind == Kind::kCsi && BbsSequence(middle, final, keys)) return;
   int numbers[2];
   int count;

@@ -18,7 +18,12 @@
 //   ESC letter or digit    Alt and that key
 //   ESC [ 200 ~ ... ESC [ 201 ~   a bracketed paste
 //   ESC ] P _ ^ X ... BEL or ESC \  a terminal's reply string, swallowed (the
-//                          timeout ends one that never ends, such as Alt-])
+//                          timeout ends one that never ends, such as Alt-]),
+//                          but kept as a reply where it is a palette entry:
+//   ESC ] 4 ; n ; rgb:r/g/b BEL or ESC \   an entry of the palette (1-4 hex
+//                          digits a component), the answer to an OSC 4 query
+//   ESC [ ? n ; ... c      primary device attributes: every terminal answers
+//                          ESC [ c, so its answer ends the wait for the others
 // plus any sequence added with AddKeySequence (the terminfo entry's keys), which is
 // tried first. Every other escape sequence is swallowed whole. Modifier numbers are
 // xterm's: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt).
@@ -61,13 +66,17 @@ constexpr int kLongestEscapeTimeoutMs = 10000;
 // only; unset, empty, malformed or above kLongestEscapeTimeoutMs gives the default.
 int EscapeTimeoutFromText(const char* text);
 
-// A terminal's answer to a query, from the ANSI-BBS profile's decoder.
+// A terminal's answer to a query. The cursor position and CTerm's answers come
+// from the ANSI-BBS profile's decoder alone (in the xterm-like one, ESC [ 1 ; 2 R
+// is Shift-F3); palette entries and primary attributes from either.
 struct TerminalReply {
-  enum class Kind { kCursorPosition, kDeviceAttributes, kCtermVersion };
+  enum class Kind { kCursorPosition, kDeviceAttributes, kCtermVersion, kPaletteColour, kPrimaryAttributes };
   Kind kind;
   int row = 0, column = 0;       // kCursorPosition, 1-based
   bool settablePalette = false;  // kDeviceAttributes
   int major = 0, minor = 0;      // kCtermVersion
+  int index = 0;                 // kPaletteColour: the entry, 0-255
+  uint16_t rgb[3] = {};          // kPaletteColour: 16 bits a component, as X scales them
 };
 
 class KeyDecoder {
@@ -88,9 +97,10 @@ class KeyDecoder {
   // Inside a bracketed paste.
   bool Pasting() const { return pasting_; }
   // The oldest reply not yet taken; false when there is none. At most
-  // kReplyLimit are kept: a terminal answers only what was asked.
+  // kReplyLimit are kept: a terminal answers only what was asked (at most the 16
+  // palette entries and the attributes).
   bool TakeReply(TerminalReply* reply);
-  static constexpr size_t kReplyLimit = 16;
+  static constexpr size_t kReplyLimit = 32;
 
  private:
   enum class Kind { kNone, kEscape, kCsi, kSs3, kLinuxFunction, kMouse, kString };
@@ -103,6 +113,7 @@ class KeyDecoder {
   void Extended(uint8_t scanCode, std::vector<emulated::Key>& keys);
   bool BbsSequence(const std::string& middle, char final, std::vector<emulated::Key>& keys);
   void Reply(const TerminalReply& reply);
+  void FinishString();
 
   struct Added {
     std::string bytes;
@@ -113,6 +124,7 @@ class KeyDecoder {
   Kind kind_ = Kind::kNone;
   bool overlong_ = false;  // longer than any key: swallowed up to its final byte
   bool stringEscape_ = false;  // an Escape inside a string: ESC \ ends it
+  std::string string_;     // an OSC string's first bytes, for a palette entry
   int mouseBytes_ = 0;     // X10 mouse report bytes still to swallow
   char32_t utf8Value_ = 0;
   int utf8Needed_ = 0;
