@@ -66,3 +66,54 @@ TEST(ColourMode, BrightBackgroundFallsToTheNearestDarkOne) {
 }
 
 }  // namespace
+
+namespace fade {
+
+int Luma(uint8_t index) {
+  uint8_t rgb[3];
+  ansi::StandardColour(index, rgb);
+  return 299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2];
+}
+
+// Whether two standard colours (ANSI indices) have one hue: the greys, brown,
+// and each other colour with its bright form.
+bool SameHue(uint8_t a, uint8_t b) {
+  const int kHue[16] = {-1, 1, 2, 3, 4, 5, 6, -1, -1, 1, 2, 11, 4, 5, 6, -1};
+  return kHue[a] == kHue[b];
+}
+
+}  // namespace fade
+
+// In the 16-colour fallback a fade recolours each cell level by level, as the
+// palette code scales a DAC entry (entry * level / 63): from each level to the
+// next the colour shown is never darker, and of the same hue unless it comes
+// from black. Each of the 16 text colours of colour text mode, where every run
+// starts and every fade ends, at every level, as a foreground (16 colours) and
+// as a background (8). The nearest of all 16 fails here: a fading bright red
+// passes through brown, which xterm shows as yellow, and light blue flickers
+// between dark grey and blue.
+TEST(ColourMode, FadeStepsNeverBrightenOnTheWayDownNorChangeHue) {
+  emulated::ResetMachine();
+  int faults = 0;
+  for (int colour = 0; colour < 16; ++colour)
+    for (const bool background : {false, true}) {
+      if (background && colour >= 8) continue;
+      uint8_t full[3];
+      emulated::DisplayedColour(emulated::PC, static_cast<uint8_t>(colour), full);
+      uint32_t before = 0;
+      for (int level = 0; level <= 63; ++level) {
+        const uint8_t rgb6[3] = {static_cast<uint8_t>(full[0] * level / 63), static_cast<uint8_t>(full[1] * level / 63),
+                                 static_cast<uint8_t>(full[2] * level / 63)};
+        const uint32_t code = ansi::ColourCode(ColourMode::kStandard16, rgb6, background);
+        const bool darker = fade::Luma(static_cast<uint8_t>(code)) < fade::Luma(static_cast<uint8_t>(before));
+        const bool otherHue = before != 0 && !fade::SameHue(static_cast<uint8_t>(code), static_cast<uint8_t>(before));
+        if ((darker || otherHue) && ++faults <= 5)
+          ADD_FAILURE() << "text colour " << colour << (background ? " as a background" : "") << ": level "
+                        << level - 1 << " shows " << before << ", level " << level << " " << code;
+        before = code;
+      }
+      // The fade ends where the colour itself is shown.
+      EXPECT_EQ(before, ansi::ColourCode(ColourMode::kStandard16, full, background)) << colour;
+    }
+  EXPECT_EQ(faults, 0);
+}

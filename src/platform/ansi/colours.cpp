@@ -65,12 +65,59 @@ uint8_t Nearest256(uint8_t red, uint8_t green, uint8_t blue) {
   return static_cast<uint8_t>(best);
 }
 
+// A colour's hue in degrees (0-359), or -1 for a grey: a saturation below 1/4,
+// clear of both the VGA's greys (0) and its palest colours (1/3). Both are the
+// same for every brightness of one colour, which is what a fade changes, but for
+// the rounding of the DAC's steps: a colour on the border between two of the
+// VGA's hues may cross it on the way.
+int Hue(uint8_t red, uint8_t green, uint8_t blue) {
+  const int r = red, g = green, b = blue;
+  const int high = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  const int low = r < g ? (r < b ? r : b) : (g < b ? g : b);
+  const int chroma = high - low;
+  if (high == 0 || chroma * 4 < high) return -1;
+  int hue;
+  if (high == r)
+    hue = 60 * (g - b) / chroma;
+  else if (high == g)
+    hue = 120 + 60 * (b - r) / chroma;
+  else
+    hue = 240 + 60 * (r - g) / chroma;
+  return (hue + 360) % 360;
+}
+
+int HueDistance(int a, int b) {
+  const int d = a > b ? a - b : b - a;
+  return d > 180 ? 360 - d : d;
+}
+
 uint8_t NearestStandard(uint8_t red, uint8_t green, uint8_t blue, int count) {
+  // The candidates are black and the colours of the hue nearest this one's (the
+  // greys for a grey): then every brightness of one colour keeps one hue, and
+  // since the nearest of fixed points along a line from black only ever moves
+  // to brighter ones, a fade never steps up in brightness where it should go
+  // down. The nearest of all 16 would show a fading bright red as brown on the
+  // way, which many terminals draw as yellow.
+  const int hue = Hue(red, green, blue);
+  int family = -1;  // the nearest hue among the candidates; -1 the greys
+  if (hue >= 0) {
+    int closest = 361;
+    for (int index = 1; index < count; ++index) {
+      const uint8_t* c = kStandardColours[index];
+      const int candidate = Hue(c[0], c[1], c[2]);
+      if (candidate >= 0 && HueDistance(candidate, hue) < closest) {
+        closest = HueDistance(candidate, hue);
+        family = candidate;
+      }
+    }
+  }
   int best = 0;
-  long bestDistance = -1;
-  for (int index = 0; index < count; ++index) {
-    const long distance = Distance(kStandardColours[index], red, green, blue);
-    if (bestDistance < 0 || distance < bestDistance) {
+  long bestDistance = Distance(kStandardColours[0], red, green, blue);
+  for (int index = 1; index < count; ++index) {
+    const uint8_t* c = kStandardColours[index];
+    if (Hue(c[0], c[1], c[2]) != family) continue;
+    const long distance = Distance(c, red, green, blue);
+    if (distance < bestDistance) {
       best = index;
       bestDistance = distance;
     }

@@ -30,7 +30,8 @@ uint32_t ColourCode(ColourMode mode, const uint8_t rgb6[3], bool background);
 uint8_t Nearest256(uint8_t red, uint8_t green, uint8_t blue);
 // An ANSI index (0 black, 1 red, 2 green, 3 brown, 4 blue, 5 magenta, 6 cyan,
 // 7 grey, 8-15 their bright forms) of the VGA's own 16 colours, among the first
-// count (8 or 16).
+// count (8 or 16): the nearest of black and those of the colour's hue, so that
+// the steps of a fade never brighten on the way down nor change hue.
 uint8_t NearestStandard(uint8_t red, uint8_t green, uint8_t blue, int count);
 // The 8-bit colour of an ANSI index as the VGA shows it.
 void StandardColour(uint8_t index, uint8_t rgb[3]);
