@@ -234,7 +234,10 @@ def start_morvisk_at_once(tmux, folder, environment=""):
     return launched, time.monotonic()
 
 
-def check_given_back(tmux, folder, status, extra=None):
+def check_given_back(tmux, folder, status, extra=None, wrote=None):
+    """The terminal is back as it was, with the status; after a run that wrote
+    the file named wrote, a line on standard error says where it is, and
+    otherwise nothing of the kind."""
     text = tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the shell after the run")
     if text is None:
         return
@@ -242,6 +245,9 @@ def check_given_back(tmux, folder, status, extra=None):
     check(SHELL_MARK in text and "Handle:[" not in text, "the shell's screen is not back:\n" + text)
     if extra:
         check(extra in text, "%r missing after the run:\n%s" % (extra, text))
+    where = "morvisk: wrote %s in %s\n" % (wrote, os.path.realpath(folder))
+    check(where in text if wrote else "morvisk: wrote" not in text,
+          "%s after the run:\n%s" % ("%r missing" % where if wrote else "a file named", text))
     # The shell prints the status before it saves the modes after.
     try:
         wait_for_file(os.path.join(folder, "stty.after"), complete=lambda data: data.endswith(b"\n"))
@@ -260,7 +266,7 @@ def check_given_back(tmux, folder, status, extra=None):
 def scenario_complete_run(tmux, folder):
     start_morvisk(tmux, folder)
     tmux.keys(*EXAMPLE_KEYS)
-    check_given_back(tmux, folder, 0)
+    check_given_back(tmux, folder, 0, wrote="ab-app.nfo")
     path = os.path.join(folder, "ab-app.nfo")
     check(os.path.exists(path), "no ab-app.nfo")
     if os.path.exists(path):
@@ -443,6 +449,45 @@ def scenario_unusable_terms(tmux, folder):
         check(error.count("\n") == 1 and "TERM" in error, "%s: standard error %r" % (setting, error))
 
 
+def scenario_unwritable_folders(tmux, folder):
+    """A folder where the file cannot be made is refused with one line and 69
+    before anything is sent to the terminal, with nothing written: one without
+    write permission (as the user nobody, since permission bits do not stop
+    root) and one deleted while the shell is in it."""
+    nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " if os.geteuid() == 0 else ""
+    os.mkdir(os.path.join(folder, "ro"), 0o555)
+    tmux.line("cd %s; M='%s%s'; E=%s/stderr.txt" % (folder, nobody, MORVISK, folder))
+    cases = (("ro", "cd ro; $M 2>$E; echo status=$?; cd ..", "Permission denied"),
+             ("gone", "mkdir gone; cd gone; rmdir ../gone; $M 2>$E; echo status=$?; cd %s" % folder,
+              "No such file or directory"))
+    for name, command, reason in cases:
+        tmux.run("send-keys", "C-l")
+        tmux.line(command)
+        text = tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the end of the run in %s" % name)
+        if text is None:
+            return
+        check(command + "\nstatus=69\n" in text, "%s: the pane shows\n%s" % (name, text))
+        error = read(folder, "stderr.txt") or ""
+        check(error.count("\n") == 1 and os.path.join(folder, name) in error and reason in error,
+              "%s: standard error %r" % (name, error))
+    check(os.listdir(os.path.join(folder, "ro")) == [], "something was written in the folder")
+
+
+def scenario_locale_not_installed(tmux, folder):
+    """LANG names a UTF-8 locale this machine lacks, as ssh forwards it: the
+    terminal is UTF-8 all the same, so the form shows its glyphs (the screen is
+    compared with morvisk-replay's) and a typed e with diaeresis is the code page
+    437 character 0x89 in the file."""
+    start_morvisk(tmux, folder, "env -u LC_ALL -u LC_CTYPE LANG=zz_ZZ.UTF-8 " + MORVISK)
+    tmux.keys("Zoë")
+    tmux.wait(lambda t: "Handle:[Zoë" in t, "the echo of Zoë")
+    tmux.keys(*EXAMPLE_KEYS[1:])
+    check_given_back(tmux, folder, 0, wrote="ab-app.nfo")
+    path = os.path.join(folder, "ab-app.nfo")
+    data = open(path, "rb").read() if os.path.exists(path) else b""
+    check(b"Zo\x89" in data and b"\xc3" not in data, "the handle in the file: %r" % data[:400])
+
+
 def command_line():
     """The options, a bad argument, and no terminal: each before the terminal is touched."""
     def run(*args, stdin=subprocess.DEVNULL):
@@ -475,6 +520,8 @@ SCENARIOS = {
     "split_arrow": scenario_split_arrow,
     "escdelay": scenario_escdelay,
     "unusable_terms": scenario_unusable_terms,
+    "unwritable_folders": scenario_unwritable_folders,
+    "locale_not_installed": scenario_locale_not_installed,
 }
 SCENARIOS.update({name: scenario_typed_in_pause(*case) for name, case in TYPED_IN_PAUSE.items()})
 

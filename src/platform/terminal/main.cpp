@@ -12,7 +12,9 @@
 #include "platform/ansi/frame_renderer.h"
 #include "platform/ansi/key_decoder.h"
 #include "platform/door/door.h"
+#include "platform/emulated/cp437.h"
 #include "platform/emulated/machine.h"
+#include "platform/emulated/run_folder.h"
 #include "platform/host/live_host.h"
 #include "platform/host/signals.h"
 #include "platform/terminal/local_terminal.h"
@@ -39,6 +41,32 @@ const char kUsage[] =
 int Refuse(const char* message) {
   fprintf(stderr, "morvisk: %s\n", message);
   return kNoTerminal;
+}
+
+// The run folder as a path to show. A folder since deleted has none, but Linux
+// still names it ("/home/x/forms (deleted)").
+std::string FolderName() {
+  char path[4096];
+  if (getcwd(path, sizeof path) != nullptr) return path;
+  const ssize_t length = readlink("/proc/self/cwd", path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : "the current folder";
+}
+
+// Text from the file system as the terminal may be given it: a control
+// character (C0, DEL, C1), a malformed character, or in a locale that is not
+// UTF-8 anything outside ASCII, is '?', as ls shows such names.
+std::string Printable(const std::string& text, bool utf8) {
+  std::string shown;
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    const long code = utf8 ? cp437::DecodeUtf8(text, &at) : static_cast<unsigned char>(text[at++]);
+    const bool control = code < 0x20 || (code >= 0x7F && code < 0xA0);
+    if (code < 0 || control || (!utf8 && code >= 0x80))
+      shown += '?';
+    else
+      shown.append(text, start, at - start);
+  }
+  return shown;
 }
 
 }  // namespace
@@ -81,6 +109,15 @@ int main(int argc, char** argv) {
 
   const int dirFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return Refuse("cannot open the current folder");
+  // Found only at the end, this would lose every answer: the applicant is told
+  // before the form, in one line.
+  const std::string folder = FolderName();
+  if (const int error = emulated::FolderRefusal(dirFd)) {
+    close(dirFd);
+    const std::string message =
+        "cannot write the application file in " + Printable(folder, utf8) + ": " + strerror(error);
+    return Refuse(message.c_str());
+  }
   if (!host::InstallSignalHandlers(terminal::GiveTerminalBack)) return Refuse("cannot set up signal handling");
   if (!terminal::TakeTerminal()) {
     terminal::GiveTerminalBack();
@@ -104,6 +141,10 @@ int main(int argc, char** argv) {
   close(dirFd);
   terminal::GiveTerminalBack();
 
+  // The closing screen's instructions were up for half a second: the file's
+  // place, at least, stays on the screen.
+  if (const std::string written = emulated::WrittenFileName(); !written.empty())
+    fprintf(stderr, "morvisk: wrote %s in %s\n", Printable(written, utf8).c_str(), Printable(folder, utf8).c_str());
   if (const int signal = host::EndingSignal()) return 128 + signal;
   if (status == kBreakStatus) fputs("^C\n", stdout);
   fwrite(host.StandardOutput().data(), 1, host.StandardOutput().size(), stdout);
