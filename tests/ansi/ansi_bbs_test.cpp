@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ansi/feed_in_pieces.h"
 #include "ansi/scripted_frames.h"
 #include "effects/busy_screen.h"
 #include "platform/ansi/colours.h"
@@ -315,9 +316,7 @@ TEST(AnsiBbsReplies, ModelAnswersReachTheDoor) {
   for (size_t piece : {stream.size(), size_t{1}, size_t{3}}) {
     SCOPED_TRACE(piece);
     ansi::KeyDecoder decoder(ansi::AnsiBbsProfile(true));
-    std::vector<emulated::Key> keys;
-    for (size_t at = 0; at < stream.size(); at += piece)
-      decoder.Feed(reinterpret_cast<const uint8_t*>(stream.data()) + at, std::min(piece, stream.size() - at), keys);
+    const std::vector<emulated::Key> keys = ansi_test::FeedInPieces(decoder, stream, piece);
     ASSERT_EQ(keys.size(), 3u);
     EXPECT_EQ(keys[0].character, 'a');
     EXPECT_EQ(keys[1].character, 'b');

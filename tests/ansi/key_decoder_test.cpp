@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ansi/feed_in_pieces.h"
+
 namespace {
 
 using emulated::Key;
@@ -236,9 +238,7 @@ TEST(KeyDecoderReplies, PaletteEntriesAndPrimaryAttributes) {
     for (size_t piece : {stream.size(), size_t{1}, size_t{5}}) {
       SCOPED_TRACE(std::to_string(piece) + (profile.style == ansi::TerminalStyle::kAnsiBbs ? " bbs" : " xterm"));
       ansi::KeyDecoder decoder(profile);
-      std::vector<Key> keys;
-      for (size_t at = 0; at < stream.size(); at += piece)
-        decoder.Feed(reinterpret_cast<const uint8_t*>(stream.data()) + at, std::min(piece, stream.size() - at), keys);
+      const std::vector<Key> keys = ansi_test::FeedInPieces(decoder, stream, piece);
       ASSERT_EQ(keys.size(), 3u);
       EXPECT_EQ(keys[0].character, 'a');
       EXPECT_EQ(keys[1].character, 'b');
