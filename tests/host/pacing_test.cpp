@@ -2,59 +2,21 @@
 // no frame goes while the last is still queued, so the steps of a fade are
 // dropped, not queued, and the frame that goes once the link drains shows the
 // screen as it is by then, the fade's last step included.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "host/scripted_system.h"
 #include "platform/ansi/frame_renderer.h"
 #include "platform/ansi/key_decoder.h"
 #include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
-#include "platform/host/connection.h"
 #include "platform/host/live_host.h"
 
 namespace {
 
 using emulated::PC;
-
-// A link whose queue the test empties; its descriptors are pipes that are always
-// ready, so the host's waits return at once.
-class SlowLink : public host::Connection {
- public:
-  SlowLink() {
-    if (pipe(input_) != 0 || pipe(output_) != 0) ADD_FAILURE() << "no pipes";
-  }
-  ~SlowLink() override {
-    for (int fd : {input_[0], input_[1], output_[0], output_[1]}) close(fd);
-  }
-  int InputFd() const override { return input_[0]; }
-  bool Read(std::string& bytes) override {
-    char buffer[64];
-    const ssize_t length = read(input_[0], buffer, sizeof buffer);
-    if (length > 0) bytes.append(buffer, static_cast<size_t>(length));
-    return true;
-  }
-  bool Send(const std::string& bytes) override {
-    frames.push_back(bytes);
-    return true;
-  }
-  bool Behind() const override { return behind; }
-  int OutputFd() const override { return output_[1]; }
-  bool Size(int* columns, int* rows) override {
-    *columns = 80;
-    *rows = 24;
-    return true;
-  }
-
-  bool behind = false;
-  std::vector<std::string> frames;
-
- private:
-  int input_[2] = {-1, -1}, output_[2] = {-1, -1};
-};
 
 // One fade step: every colour a little darker, as the palette fade writes the DAC.
 void DarkenDac() {
@@ -72,10 +34,11 @@ TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
     const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(palette);
     ansi::FrameRenderer renderer(profile);
     ansi::KeyDecoder decoder(profile);
-    SlowLink link;
-    host::LiveHost host(renderer, decoder, link);
+    hosttest::ScriptedLink link;
+    hosttest::ScriptedSystem system(link);
+    host::LiveHost host(renderer, decoder, link, system);
     host.Start();
-    ASSERT_EQ(link.frames.size(), 1u);
+    ASSERT_EQ(link.sent.size(), 1u);
 
     // A fade of 40 steps while the link is behind: nothing more is sent.
     link.behind = true;
@@ -83,25 +46,25 @@ TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
       DarkenDac();
       host.Pause(10);
     }
-    EXPECT_EQ(link.frames.size(), 1u) << "frames queued behind one still on its way";
+    EXPECT_EQ(link.sent.size(), 1u) << "frames queued behind one still on its way";
 
     // The link drains: the next pause sends one frame, the one that brings the
     // caller from the first frame straight to the end of the fade.
     link.behind = false;
     host.Pause(10);
-    ASSERT_EQ(link.frames.size(), 2u);
+    ASSERT_EQ(link.sent.size(), 2u);
     ansi::FrameRenderer reference(profile);
     reference.Resize(80, 24);
     std::string first, last;
     reference.Render(before, false, false, first);
     reference.Render(PC, false, false, last);
-    EXPECT_EQ(link.frames[0], first);
-    EXPECT_EQ(link.frames[1], last);
+    EXPECT_EQ(link.sent[0], first);
+    EXPECT_EQ(link.sent[1], last);
 
     // Nothing changed since: no frame, however often the program pauses.
     host.Pause(10);
     host.Pause(10);
-    EXPECT_EQ(link.frames.size(), 2u);
+    EXPECT_EQ(link.sent.size(), 2u);
   }
 }
 

@@ -27,11 +27,13 @@
 #include "platform/ansi/frame_renderer.h"
 #include "platform/ansi/key_decoder.h"
 #include "platform/ansi/terminal_profile.h"
+#include "platform/door/call_limits.h"
 #include "platform/door/drop_file.h"
 #include "platform/door/link.h"
 #include "platform/emulated/machine.h"
 #include "platform/host/connection.h"
 #include "platform/host/live_host.h"
+#include "platform/host/posix_system.h"
 #include "platform/host/signals.h"
 
 namespace door {
@@ -386,19 +388,21 @@ int RunDoor(int argc, char** argv) {
   const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(settled.palette);
   ansi::FrameRenderer renderer(profile);
   link.SetSize(settled.columns, settled.rows);
-  host::CallLimits limits;
+  CallLimitSettings settings;
   // No time left at all ends the call at its first key wait or pause, with the notice.
-  limits.timeLimited = true;
-  limits.timeLeft = std::chrono::seconds(drop.secondsLeft);
-  limits.idleNotice = std::chrono::seconds(options.idleNotice);
-  limits.idleEnd = std::chrono::seconds(options.idleEnd);
-  limits.timeNotice = "Your time on the board is up: the form closes without saving.";
-  limits.idleText = "No key for a while: type something, or the form closes without saving.";
-  limits.idleEndNotice = "No key for too long: the form closes without saving.";
+  settings.timeLimited = true;
+  settings.timeLeft = std::chrono::seconds(drop.secondsLeft);
+  settings.idleNotice = std::chrono::seconds(options.idleNotice);
+  settings.idleEnd = std::chrono::seconds(options.idleEnd);
+  settings.timeNotice = "Your time on the board is up: the form closes without saving.";
+  settings.idleText = "No key for a while: type something, or the form closes without saving.";
+  settings.idleEndNotice = "No key for too long: the form closes without saving.";
+  CallLimits limits(settings);
 
   emulated::ResetMachine();
-  host::LiveHost host(renderer, decoder, link);
-  host.SetCallLimits(limits);
+  host::PosixSystem system;
+  host::LiveHost host(renderer, decoder, link, system);
+  host.SetLimits(limits);
   int status;
   try {
     host.Start();

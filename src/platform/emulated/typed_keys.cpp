@@ -2,8 +2,8 @@
 
 namespace emulated {
 
-void TypedKeys::Type(Key key, bool intoKeyBuffer) {
-  if (intoKeyBuffer) {
+void TypedKeys::Type(Key key, KeyRoute route) {
+  if (route == KeyRoute::kIntoKeyBuffer) {
     if (held_.empty()) PushKey(key);
   } else if (held_.size() < limit_) {
     held_.push_back(key);

@@ -11,14 +11,20 @@
 
 namespace emulated {
 
+// Where a typed key goes.
+enum class KeyRoute {
+  kHold,           // held, and fed to the buffer as the program takes keys
+  kIntoKeyBuffer,  // straight into the BIOS buffer, as a key typed on a PC
+};
+
 class TypedKeys {
  public:
   // More held keys than this are dropped.
   explicit TypedKeys(size_t limit) : limit_(limit) {}
 
-  // intoKeyBuffer: typed during a pause, so straight into the BIOS buffer (behind
+  // kIntoKeyBuffer: typed during a pause, so straight into the BIOS buffer (behind
   // any held keys, which keep their turn).
-  void Type(Key key, bool intoKeyBuffer);
+  void Type(Key key, KeyRoute route);
   // Moves held keys into the BIOS buffer while it has room; true when any moved.
   bool FeedKeyBuffer();
 

@@ -1,17 +1,8 @@
 // Frames, keys, pauses and signals for a run over a live connection.
 #include "platform/host/live_host.h"
 
-#include <errno.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <limits>
-
-#include "platform/host/signals.h"
 
 namespace host {
 
@@ -22,14 +13,27 @@ constexpr size_t kTypedLimit = 256;
 
 }  // namespace
 
-LiveHost::LiveHost(ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection)
-    : renderer_(renderer), decoder_(decoder), connection_(connection), typed_(kTypedLimit) {}
+// The phase of one of the program's calls, back to running when it returns.
+class LiveHost::InPhase {
+ public:
+  InPhase(LiveHost& host, Phase phase) : host_(host) { host_.phase_ = phase; }
+  ~InPhase() { host_.phase_ = Phase::kRunning; }
+  InPhase(const InPhase&) = delete;
+  InPhase& operator=(const InPhase&) = delete;
+
+ private:
+  LiveHost& host_;
+};
+
+LiveHost::LiveHost(ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection, System& system)
+    : renderer_(renderer), decoder_(decoder), connection_(connection), system_(system), typed_(kTypedLimit) {}
 
 void LiveHost::Start() {
   framePolicy_.Start(emulated::PC);
   LayOut();
-  Draw(false);
-  deadline_ = started_ = lastKey_ = Clock::now();
+  Draw();
+  deadline_ = system_.Now();
+  if (limits_ != nullptr) limits_->Started(deadline_);
 }
 
 void LiveHost::LayOut() {
@@ -37,8 +41,8 @@ void LiveHost::LayOut() {
   if (connection_.Size(&columns, &rows)) renderer_.Resize(columns, rows);
 }
 
-void LiveHost::Draw(bool waiting) {
-  if (!connection_.Flush()) EndAsSignal(SIGHUP);
+void LiveHost::Draw() {
+  if (!connection_.Flush()) system_.EndAsSignal(SIGHUP);
   if (connection_.Behind()) {
     // The last frame is still on its way: this one would only queue behind it.
     // The next frame after the link drains shows the screen as it is by then.
@@ -47,55 +51,35 @@ void LiveHost::Draw(bool waiting) {
   }
   frameOwed_ = false;
   frame_.clear();
-  renderer_.Render(emulated::PC, waiting, bell_, frame_);
+  renderer_.Render(emulated::PC, phase_ == Phase::kWaitingForKey, bell_, frame_);
   bell_ = false;
-  if (!frame_.empty() && !connection_.Send(frame_)) EndAsSignal(SIGHUP);
-  framePolicy_.Sent(emulated::PC, Clock::now().time_since_epoch());
+  if (!frame_.empty() && !connection_.Send(frame_)) system_.EndAsSignal(SIGHUP);
+  framePolicy_.Sent(emulated::PC, system_.Now().time_since_epoch());
 }
 
-void LiveHost::WaitFor(Clock::time_point until, bool waiting) {
-  Clock::time_point wake = until;
+void LiveHost::WaitFor(TimePoint until) {
+  TimePoint wake = until;
   if (decoder_.Pending() && lastInput_ + EscapeTimeout() < wake) wake = lastInput_ + EscapeTimeout();
-  if (limits_.timeLimited && started_ + limits_.timeLeft < wake) wake = started_ + limits_.timeLeft;
-  if (limits_.idleNotice.count() > 0) {
-    const Clock::time_point idle = lastKey_ + limits_.idleNotice + (idleNoticeShown_ ? limits_.idleEnd : Clock::duration{});
-    if (idle < wake) wake = idle;
-  }
-  // Plain poll, which every POSIX system has: the signal handlers write to the
-  // wake pipe, so no signal mask is needed. Milliseconds rounded up, so a wait
-  // never ends just short of its deadline and spins.
-  int timeout = -1;  // nothing to wait for but the connection and the signals
-  if (wake != Clock::time_point::max()) {
-    const Clock::time_point now = Clock::now();
-    const auto left = wake > now ? std::chrono::ceil<std::chrono::milliseconds>(wake - now).count() : 0;
-    timeout = static_cast<int>(std::min<decltype(left)>(left, std::numeric_limits<int>::max()));
-  }
+  if (limits_ != nullptr && limits_->NextCheck() < wake) wake = limits_->NextCheck();
   const bool behind = connection_.Behind();
-  struct pollfd fds[3] = {{connection_.InputFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}, {connection_.OutputFd(), POLLOUT, 0}};
-  if (poll(fds, behind ? 3 : 2, timeout) <= 0) return;
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput(!waiting);
-  if (behind && (fds[2].revents & (POLLOUT | POLLHUP | POLLERR))) {
-    if (!connection_.Flush()) EndAsSignal(SIGHUP);
-    if (!connection_.Behind() && frameOwed_) Draw(waiting);
+  const Ready ready = system_.Wait(connection_, wake, behind);
+  if (ready.input) ReadInput();
+  if (behind && ready.room) {
+    if (!connection_.Flush()) system_.EndAsSignal(SIGHUP);
+    if (!connection_.Behind() && frameOwed_) Draw();
   }
 }
 
 void LiveHost::CheckLimits() {
-  const Clock::time_point now = Clock::now();
-  if (limits_.timeLimited && now - started_ >= limits_.timeLeft) {
-    ending_ = CallEnding::kTimeUp;
-    ShowNotice(limits_.timeNotice);
-    throw emulated::RunStopped{};
-  }
-  if (limits_.idleNotice.count() == 0) return;
-  if (!idleNoticeShown_ && now - lastKey_ >= limits_.idleNotice) {
-    ShowNotice(limits_.idleText);
-    idleNoticeShown_ = true;
-  }
-  if (idleNoticeShown_ && now - lastKey_ >= limits_.idleNotice + limits_.idleEnd) {
-    ending_ = CallEnding::kIdle;
-    ShowNotice(limits_.idleEndNotice);
-    throw emulated::RunStopped{};
+  if (limits_ == nullptr) return;
+  for (;;) {
+    const LimitVerdict verdict = limits_->Check(system_.Now());
+    if (!verdict.notice.empty()) ShowNotice(verdict.notice);
+    if (verdict.ending != CallEnding::kNone) {
+      ending_ = verdict.ending;
+      throw emulated::RunStopped{};
+    }
+    if (verdict.notice.empty()) return;
   }
 }
 
@@ -112,51 +96,59 @@ void LiveHost::ShowNotice(const std::string& text) {
   notice += "\x1b[0m";
   renderer_.Overwritten(0);  // the notice stays until a key: only the pen and the cursor moved
   noticeRow_ = row;
-  if (!connection_.Send(notice)) EndAsSignal(SIGHUP);
+  if (!connection_.Send(notice)) system_.EndAsSignal(SIGHUP);
 }
 
-void LiveHost::ActOnSignals(bool waiting) {
-  DrainSignalWake();
-  if (EndingSignal() != 0) throw emulated::RunStopped{};
-  if (TakeStopRequest()) Suspend(waiting);
-  if (TakeContinued()) {
+void LiveHost::ActOnSignals() {
+  const Signals signals = system_.TakeSignals();
+  if (signals.ending != 0) throw emulated::RunStopped{};
+  if (signals.stop) {
+    Suspend();
+  } else if (signals.continued) {
     // Stopped by someone else and continued: the shell may have had the terminal.
     connection_.Retake();
-    renderer_.Invalidate();
-    LayOut();
-    Draw(waiting);
+    Redraw();
   }
-  if (TakeResized()) {
+  if (signals.resized) {
     LayOut();
-    Draw(waiting);
+    Draw();
   }
 }
 
-void LiveHost::Suspend(bool waiting) {
+void LiveHost::Suspend() {
   connection_.GiveBack();
-  const Clock::time_point stopped = Clock::now();
-  StopProcess();
-  TakeContinued();
+  const TimePoint stopped = system_.Now();
+  system_.StopProcess();
   // The time spent stopped is no pause's: the effects go on where they were.
-  deadline_ += Clock::now() - stopped;
+  deadline_ += system_.Now() - stopped;
   connection_.Retake();
+  Redraw();
+}
+
+void LiveHost::Redraw() {
   renderer_.Invalidate();
   LayOut();
-  Draw(waiting);
+  Draw();
 }
 
-void LiveHost::ReadInput(bool pausing) {
+void LiveHost::ReadInput() {
   std::string bytes;
   if (!connection_.Read(bytes)) {
-    EndAsSignal(SIGHUP);  // the terminal is gone
+    system_.EndAsSignal(SIGHUP);  // the caller or the terminal is gone
     return;
   }
-  if (!bytes.empty()) Decode(bytes, pausing);
+  if (!bytes.empty()) Decode(bytes);
 }
 
-void LiveHost::Decode(const std::string& bytes, bool pausing) {
-  lastInput_ = lastKey_ = Clock::now();
-  idleNoticeShown_ = false;
+emulated::KeyRoute LiveHost::Route(bool pasted) const {
+  // Typed during a pause, a key meets the PC's key buffer as it would on a PC; a
+  // paste, or keys that come while a key is awaited, wait for the program.
+  return phase_ == Phase::kPausing && !pasted ? emulated::KeyRoute::kIntoKeyBuffer : emulated::KeyRoute::kHold;
+}
+
+void LiveHost::Decode(const std::string& bytes) {
+  lastInput_ = system_.Now();
+  if (limits_ != nullptr) limits_->KeyTyped(lastInput_);
   if (noticeRow_ != 0) {
     renderer_.Overwritten(noticeRow_);  // the screen's row comes back in the next frame
     noticeRow_ = 0;
@@ -166,54 +158,56 @@ void LiveHost::Decode(const std::string& bytes, bool pausing) {
     const bool pasted = decoder_.Pasting();
     decoded_.clear();
     decoder_.Feed(reinterpret_cast<const uint8_t*>(&byte), 1, decoded_);
-    for (const emulated::Key& key : decoded_) typed_.Type(key, pausing && !pasted);
+    for (const emulated::Key& key : decoded_) typed_.Type(key, Route(pasted));
   }
 }
 
 void LiveHost::TypeAhead(const std::vector<emulated::Key>& keys) {
-  for (const emulated::Key& key : keys) typed_.Type(key, false);
+  for (const emulated::Key& key : keys) typed_.Type(key, emulated::KeyRoute::kHold);
 }
 
-void LiveHost::TimeOutEscape(bool pausing) {
-  if (!decoder_.Pending() || Clock::now() - lastInput_ < EscapeTimeout()) return;
+void LiveHost::TimeOutEscape() {
+  if (!decoder_.Pending() || system_.Now() - lastInput_ < EscapeTimeout()) return;
   decoded_.clear();
   decoder_.Timeout(decoded_);
-  for (const emulated::Key& key : decoded_) typed_.Type(key, pausing);
+  for (const emulated::Key& key : decoded_) typed_.Type(key, Route(false));
 }
 
 void LiveHost::WaitForKey() {
-  Draw(true);
+  const InPhase phase(*this, Phase::kWaitingForKey);
+  if (limits_ != nullptr) limits_->WaitingForKey(system_.Now());
+  Draw();
   for (;;) {
-    ActOnSignals(true);
+    ActOnSignals();
     CheckLimits();
-    TimeOutEscape(false);
+    TimeOutEscape();
     if (typed_.FeedKeyBuffer() || emulated::BreakPending()) break;
-    WaitFor(Clock::time_point::max(), true);
+    WaitFor(TimePoint::max());
   }
   // Pauses count from here: the time spent waiting is no pause's.
-  deadline_ = Clock::now();
+  deadline_ = system_.Now();
 }
 
 void LiveHost::PollKeys() {
-  struct pollfd fd = {connection_.InputFd(), POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) ReadInput(false);
-  TimeOutEscape(false);
+  if (system_.Wait(connection_, TimePoint::min(), false).input) ReadInput();
+  TimeOutEscape();
   typed_.FeedKeyBuffer();
 }
 
 void LiveHost::Pause(uint16_t milliseconds) {
+  const InPhase phase(*this, Phase::kPausing);
   deadline_ += std::chrono::milliseconds(milliseconds);
-  if (framePolicy_.FrameBeforePause(emulated::PC, milliseconds, Clock::now().time_since_epoch())) Draw(false);
+  if (framePolicy_.FrameBeforePause(emulated::PC, milliseconds, system_.Now().time_since_epoch())) Draw();
   // Sleep to the deadline, not for the time asked: the drawing is part of the
   // pause. Keys are read meanwhile, so each is typed when it arrives and a lone
   // Escape times out when it should.
   for (;;) {
-    ActOnSignals(false);
+    ActOnSignals();
     CheckLimits();
-    TimeOutEscape(true);
+    TimeOutEscape();
     typed_.FeedKeyBuffer();
-    if (deadline_ <= Clock::now()) return;
-    WaitFor(deadline_, false);
+    if (deadline_ <= system_.Now()) return;
+    WaitFor(deadline_);
   }
 }
 

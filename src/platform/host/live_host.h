@@ -1,10 +1,10 @@
 // The emulated PC's live host: frames as the screen changes, keys from the
 // connection, real time for pauses, and the signals acted on. The other end is the
-// user's own terminal or a door's caller: the host only sees its connection.
+// user's own terminal or a door's caller: the host only sees its connection, and
+// takes its clock, its waits and its signals from the system it is given.
 #pragma once
 #include <stdint.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,18 +13,19 @@
 #include "platform/ansi/key_decoder.h"
 #include "platform/emulated/machine.h"
 #include "platform/emulated/typed_keys.h"
-#include "platform/host/call_limits.h"
 #include "platform/host/connection.h"
+#include "platform/host/run_limits.h"
+#include "platform/host/system.h"
 
 namespace host {
 
 class LiveHost : public emulated::Host {
  public:
-  LiveHost(ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection);
+  LiveHost(ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection, System& system);
 
-  // Limits the run; past one, the notice is shown and the run stops as a hang-up
-  // would (RunStopped), with Ending() saying which.
-  void SetCallLimits(const CallLimits& limits) { limits_ = limits; }
+  // Limits the run (before Start); past one, the notice is shown and the run
+  // stops as a hang-up would (RunStopped), with Ending() saying which.
+  void SetLimits(RunLimits& limits) { limits_ = &limits; }
   CallEnding Ending() const { return ending_; }
   // Keys the caller typed before the run.
   void TypeAhead(const std::vector<emulated::Key>& keys);
@@ -44,37 +45,40 @@ class LiveHost : public emulated::Host {
   const std::string& StandardOutput() const { return standardOutput_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  // What the program is doing: whether a frame shows the cursor, and where a key
+  // typed now goes.
+  enum class Phase { kRunning, kPausing, kWaitingForKey };
+  class InPhase;
 
-  void Draw(bool waiting);
+  void Draw();
   // Waits for input, a signal, room on a slow link, or until; draws the frame
   // that waited for the link once it has room.
-  void WaitFor(Clock::time_point until, bool waiting);
+  void WaitFor(TimePoint until);
   void CheckLimits();
   void ShowNotice(const std::string& text);
-  void Decode(const std::string& bytes, bool pausing);
-  void ActOnSignals(bool waiting);
-  void Suspend(bool waiting);
+  void ReadInput();
+  void Decode(const std::string& bytes);
+  emulated::KeyRoute Route(bool pasted) const;
+  void ActOnSignals();
+  void Suspend();
+  void Redraw();
   void LayOut();
-  // Keys read while the program pauses go straight into the PC's key buffer.
-  void ReadInput(bool pausing);
-  void TimeOutEscape(bool pausing);
-  std::chrono::milliseconds EscapeTimeout() const { return std::chrono::milliseconds(decoder_.EscapeTimeoutMs()); }
+  void TimeOutEscape();
+  Clock::duration EscapeTimeout() const { return std::chrono::milliseconds(decoder_.EscapeTimeoutMs()); }
 
   ansi::FrameRenderer& renderer_;
   ansi::KeyDecoder& decoder_;
   Connection& connection_;
+  System& system_;
+  RunLimits* limits_ = nullptr;
+  Phase phase_ = Phase::kRunning;
   std::string frame_;
-  bool frameOwed_ = false;       // a frame waited for a slow link to drain
-  CallLimits limits_;
+  bool frameOwed_ = false;  // a frame waited for a slow link to drain
   CallEnding ending_ = CallEnding::kNone;
-  Clock::time_point started_;
-  Clock::time_point lastKey_;
-  bool idleNoticeShown_ = false;
   int noticeRow_ = 0;  // the screen's row that a notice covers; 0 for none
   bool bell_ = false;
-  Clock::time_point deadline_;   // when the pauses so far are over
-  Clock::time_point lastInput_;
+  TimePoint deadline_;   // when the pauses so far are over
+  TimePoint lastInput_;  // for the lone Escape's time-out
   ansi::FramePolicy framePolicy_;
   std::vector<emulated::Key> decoded_;
   emulated::TypedKeys typed_;

@@ -16,6 +16,7 @@
 #include "platform/emulated/machine.h"
 #include "platform/emulated/run_folder.h"
 #include "platform/host/live_host.h"
+#include "platform/host/posix_system.h"
 #include "platform/host/signals.h"
 #include "platform/terminal/local_terminal.h"
 #include "platform/terminal/locale.h"
@@ -130,7 +131,8 @@ int main(int argc, char** argv) {
   // the user's own screen meanwhile.
   emulated::ResetMachine();
   terminal::LocalTerminal connection;
-  host::LiveHost host(renderer, decoder, connection);
+  host::PosixSystem system;
+  host::LiveHost host(renderer, decoder, connection, system);
   int status;
   try {
     host.Start();

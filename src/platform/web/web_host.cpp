@@ -76,7 +76,7 @@ void WebHost::Present(bool waiting) {
 }
 
 void WebHost::Type(const std::vector<emulated::Key>& keys, bool pasted) {
-  for (const emulated::Key& key : keys) typed_.Type(key, pausing_ && !pasted);
+  for (const emulated::Key& key : keys) typed_.Type(key, pausing_ && !pasted ? emulated::KeyRoute::kIntoKeyBuffer : emulated::KeyRoute::kHold);
 }
 
 void WebHost::PollKeys() { typed_.FeedKeyBuffer(); }

@@ -1,0 +1,92 @@
+// The live host's system and connection for tests: a clock that moves only when
+// the host waits, and a story of what the caller and the system do at which
+// moment (bytes typed, a signal, the link falling behind or draining). A story
+// runs in no real time, and the same way every time.
+#pragma once
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/host/connection.h"
+#include "platform/host/system.h"
+
+namespace hosttest {
+
+using Ms = std::chrono::milliseconds;
+
+// Thrown when the host would wait for ever: nothing is left in the story.
+struct StoryOver {};
+
+class ScriptedLink : public host::Connection {
+ public:
+  int InputFd() const override { return -1; }
+  bool Read(std::string& bytes) override;
+  bool Send(const std::string& bytes) override;
+  bool Behind() const override { return behind; }
+  bool Size(int* columns, int* rows) override;
+  void GiveBack() override { ++givenBack; }
+  void Retake() override { ++retaken; }
+
+  std::string arrived;  // typed, not read yet
+  bool gone = false;
+  bool behind = false;
+  int columns = 80, rows = 24;
+  std::vector<std::string> sent;
+  int givenBack = 0, retaken = 0;
+};
+
+// One thing that happens at a moment of a story, counted from its start.
+struct Event {
+  enum class Kind { kBytes, kHangUp, kEndSignal, kStop, kContinued, kResize, kBehind, kDrained };
+  Ms at{0};
+  Kind kind = Kind::kBytes;
+  std::string bytes;  // kBytes
+  Ms lasting{0};      // kStop: how long the process stays stopped
+  int columns = 0, rows = 0;  // kResize
+  int signal = 0;             // kEndSignal
+};
+
+Event Typed(int atMs, std::string bytes);
+Event HangUp(int atMs);
+Event EndSignal(int atMs, int signal = SIGTERM);
+Event StopFor(int atMs, int lastingMs);
+Event ContinuedBySomeoneElse(int atMs);
+Event Resized(int atMs, int columns, int rows);
+Event FallsBehind(int atMs);
+Event Drains(int atMs);
+
+class ScriptedSystem : public host::System {
+ public:
+  explicit ScriptedSystem(ScriptedLink& link) : link_(link) {}
+
+  // Events in any order; those at one moment happen in the order given.
+  void Add(const std::vector<Event>& events);
+  // Time since the story began.
+  Ms Elapsed() const { return std::chrono::duration_cast<Ms>(now_ - start_); }
+  int Stops() const { return stops_; }
+
+  host::TimePoint Now() override { return now_; }
+  // Events due by until (those at until itself included) happen before the wait
+  // ends empty-handed.
+  host::Ready Wait(const host::Connection& connection, host::TimePoint until, bool forRoom) override;
+  host::Signals TakeSignals() override;
+  void EndAsSignal(int signal) override;
+  void StopProcess() override;
+
+ private:
+  void Happen(const Event& event);
+  bool Woken(bool forRoom) const;
+
+  ScriptedLink& link_;
+  const host::TimePoint start_ = host::TimePoint{} + std::chrono::hours(1);
+  host::TimePoint now_ = start_;
+  std::vector<Event> events_;  // in time order, the next first
+  host::Signals signals_;
+  bool signalled_ = false;  // a signal came since the last TakeSignals
+  Ms stopLasting_{0};
+  int stops_ = 0;
+};
+
+}  // namespace hosttest
