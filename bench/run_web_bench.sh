@@ -9,6 +9,6 @@ build=${BUILD:-$root/build}
 make -C "$root" --no-print-directory web WEB_BUILD="$build/web-build" WEB_OUT="$build/web" >/dev/null
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target morvisk-replay >/dev/null
-[ -d "$root/tests/web/node_modules/playwright-core" ] ||
-  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+export WEB_NODE=$build/web-node
+"$root/tests/web/install_playwright.sh" "$WEB_NODE"
 node "$root/bench/web/web_bench.mjs" "$build/web" "$build/src/platform/replay/morvisk-replay" "${1:-200}"

@@ -11,8 +11,8 @@ import url from 'node:url';
 import zlib from 'node:zlib';
 
 const root = path.resolve(path.dirname(url.fileURLToPath(import.meta.url)), '../..');
-const { chromium } = await import(path.join(root, 'tests/web/node_modules/playwright-core/index.mjs'));
-const { kChromiumOptions, serve } = await import(path.join(root, 'tests/web/page_server.mjs'));
+const { kChromiumOptions, loadPlaywright, serve } = await import(path.join(root, 'tests/web/page_server.mjs'));
+const { chromium } = await loadPlaywright();
 
 const [pageDir, replay, latencyKeys = '200'] = process.argv.slice(2);
 const kExample = ['Sample', 'Enter', '17', 'Enter', 'ab', 'Enter', 'Norway', 'Enter', 'Jane Doe', 'Enter',

@@ -12,8 +12,9 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
-import { kChromiumOptions, serve } from './page_server.mjs';
+import { kChromiumOptions, loadPlaywright, serve } from './page_server.mjs';
+
+const { chromium } = await loadPlaywright();
 
 const args = process.argv.slice(2);
 const screenshotAt = args.indexOf('--screenshot');

@@ -1,6 +1,8 @@
 // The built page served as `make serve` serves it (python3's http.server on
-// 127.0.0.1), at a free port, for the browser tests and the web bench.
+// 127.0.0.1), at a free port, for the browser tests and the web bench; and
+// Chromium as both launch it.
 import { spawn } from 'node:child_process';
+import path from 'node:path';
 
 export function serve(dir) {
   const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
@@ -17,6 +19,13 @@ export function serve(dir) {
       resolve({ port: Number(port[1]), close: () => server.kill() });
     });
   });
+}
+
+// playwright-core from the folder that tests/web/install_playwright.sh installed
+// it into (WEB_NODE), which lies in a build folder, not beside this file.
+export async function loadPlaywright() {
+  if (!process.env.WEB_NODE) throw new Error('WEB_NODE names no folder with node_modules/playwright-core');
+  return import(path.join(process.env.WEB_NODE, 'node_modules/playwright-core/index.mjs'));
 }
 
 // Debian's Chromium as the tests and the bench launch it: headless, with a new
