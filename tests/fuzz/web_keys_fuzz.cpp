@@ -4,8 +4,8 @@
 // keydown's key name and a text that came without keydowns.
 // What must hold: a keydown left to the browser or taken as a break types
 // nothing, one typed gives one whole key (an extended key has a scan code, a
-// character is no control code unless Ctrl made it one) and any key with Meta is
-// left alone; a text types at most one key per character, never a control
+// character is no control code unless Ctrl made it one), any key with Meta and
+// Tab with any modifiers are left alone; a text types at most one key per character, never a control
 // character nor the byte 0, and each character exactly as the same character's
 // keydown without modifiers types it (a keydown may give a control code through
 // its glyph, U+2642 is 11; a text drops those).
@@ -32,6 +32,8 @@ std::string Show(const Keys& keys) {
 void CheckKeyDown(const std::string& name, int modifiers) {
   Keys keys;
   const web::KeyAction action = web::KeyDown(name, modifiers, keys);
+  // Tab moves the focus: taken, it would hold a keyboard in the form.
+  if (name == "Tab" && action != web::KeyAction::kForTheBrowser) Finding("Tab was taken");
   if (action != web::KeyAction::kTyped) {
     if (!keys.empty()) Finding("a key left or taken as a break typed " + Show(keys));
     return;
@@ -41,7 +43,7 @@ void CheckKeyDown(const std::string& name, int modifiers) {
   for (const emulated::Key& key : keys) {
     if (key.character == 0 && key.scanCode == 0) Finding("a key of character 0 and scan code 0");
     const bool control = key.character > 0 && (key.character < 32 || key.character == 127);
-    const bool named = name == "Enter" || name == "Backspace" || name == "Escape" || name == "Tab";
+    const bool named = name == "Enter" || name == "Backspace" || name == "Escape";
     size_t at = 0;
     const bool glyph = !name.empty() && cp437::DecodeUtf8(name, &at) == static_cast<long>(cp437::Glyph(key.character));
     if (control && !named && !glyph && !(modifiers & web::kCtrlKey))

@@ -31,16 +31,14 @@ const Case kCases[] = {
     {"Enter", 0, KeyAction::kTyped, {Chr(13, 28)}},
     {"Backspace", 0, KeyAction::kTyped, {Chr(8, 14)}},
     {"Escape", 0, KeyAction::kTyped, {Chr(27, 1)}},
-    {"Tab", 0, KeyAction::kTyped, {Chr(9, 15)}},
-    {"Tab", kShift, KeyAction::kTyped, {Ext(15)}},
     // Characters outside ASCII: their code page 437 code, or nothing.
     {"\xc3\xa9", 0, KeyAction::kTyped, {Chr(130)}},           // é
     {"\xc3\x9c", kShift, KeyAction::kTyped, {Chr(154)}},      // Ü
     {"\xe2\x96\x91", 0, KeyAction::kTyped, {Chr(176)}},       // ░
     {"\xc2\xa0", 0, KeyAction::kTyped, {Chr(255)}},           // no-break space
-    {"\xe2\x82\xac", 0, KeyAction::kLeft, {}},                // € has no code
-    {"\xe2\x90\x80", 0, KeyAction::kLeft, {}},                // U+2400 only stands for byte 0
-    {"\xf0\x9f\x98\x80", 0, KeyAction::kLeft, {}},
+    {"\xe2\x82\xac", 0, KeyAction::kForTheBrowser, {}},                // € has no code
+    {"\xe2\x90\x80", 0, KeyAction::kForTheBrowser, {}},                // U+2400 only stands for byte 0
+    {"\xf0\x9f\x98\x80", 0, KeyAction::kForTheBrowser, {}},
     // AltGr as Ctrl with Alt: the character counts.
     {"@", kCtrl | kAlt, KeyAction::kTyped, {Chr('@')}},
     // Cursor, editing and function keys with each modifier.
@@ -60,30 +58,33 @@ const Case kCases[] = {
     {"F12", kAlt | kCtrl, KeyAction::kTyped, {Ext(140)}},  // Alt wins, as in the BIOS
     // Ctrl and Alt with letters and digits.
     {"a", kCtrl, KeyAction::kTyped, {Chr(1, 30)}},
+    {"i", kCtrl, KeyAction::kTyped, {Chr(9, 23)}},  // the PC's Tab character, since Tab moves the focus
     {"Z", kCtrl, KeyAction::kTyped, {Chr(26, 44)}},
     {"x", kAlt, KeyAction::kTyped, {Ext(45)}},
     {"X", kAlt | kShift, KeyAction::kTyped, {Ext(45)}},
     {"1", kAlt, KeyAction::kTyped, {Ext(120)}},
     {"0", kAlt, KeyAction::kTyped, {Ext(129)}},
-    {"-", kAlt, KeyAction::kLeft, {}},
+    {"-", kAlt, KeyAction::kForTheBrowser, {}},
     // Ctrl-C and Ctrl-Break.
     {"c", kCtrl, KeyAction::kBreak, {}},
     {"C", kCtrl, KeyAction::kBreak, {}},
     {"Cancel", kCtrl, KeyAction::kBreak, {}},
     {"Pause", kCtrl, KeyAction::kBreak, {}},
-    // Left to the browser: shortcuts, the paste, dead keys, keys of no PC key.
-    {"v", kCtrl, KeyAction::kLeft, {}},
-    {"r", kMeta, KeyAction::kLeft, {}},
-    {"ArrowUp", kMeta, KeyAction::kLeft, {}},
-    {"I", kCtrl | kShift, KeyAction::kLeft, {}},
-    {"Pause", 0, KeyAction::kLeft, {}},
-    {"Dead", 0, KeyAction::kLeft, {}},
-    {"Process", 0, KeyAction::kLeft, {}},
-    {"Unidentified", 0, KeyAction::kLeft, {}},
-    {"Shift", kShift, KeyAction::kLeft, {}},
-    {"F13", 0, KeyAction::kLeft, {}},
-    {"", 0, KeyAction::kLeft, {}},
-    {"ab", 0, KeyAction::kLeft, {}},
+    // Left to the browser: the focus keys, shortcuts, the paste, dead keys, keys of no PC key.
+    {"Tab", 0, KeyAction::kForTheBrowser, {}},
+    {"Tab", kShift, KeyAction::kForTheBrowser, {}},
+    {"v", kCtrl, KeyAction::kForTheBrowser, {}},
+    {"r", kMeta, KeyAction::kForTheBrowser, {}},
+    {"ArrowUp", kMeta, KeyAction::kForTheBrowser, {}},
+    {"I", kCtrl | kShift, KeyAction::kForTheBrowser, {}},
+    {"Pause", 0, KeyAction::kForTheBrowser, {}},
+    {"Dead", 0, KeyAction::kForTheBrowser, {}},
+    {"Process", 0, KeyAction::kForTheBrowser, {}},
+    {"Unidentified", 0, KeyAction::kForTheBrowser, {}},
+    {"Shift", kShift, KeyAction::kForTheBrowser, {}},
+    {"F13", 0, KeyAction::kForTheBrowser, {}},
+    {"", 0, KeyAction::kForTheBrowser, {}},
+    {"ab", 0, KeyAction::kForTheBrowser, {}},
 };
 
 std::string Show(const std::vector<Key>& keys) {

@@ -42,7 +42,7 @@ long SingleCodePoint(const std::string& key) {
 }  // namespace
 
 KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::Key>& keys) {
-  if (modifiers & kMetaKey) return KeyAction::kLeft;
+  if (modifiers & kMetaKey) return KeyAction::kForTheBrowser;
   const bool ctrl = (modifiers & kCtrlKey) != 0;
   const bool alt = (modifiers & kAltKey) != 0;
   if (key == "Cancel" || (ctrl && key == "Pause")) return KeyAction::kBreak;
@@ -53,7 +53,7 @@ KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::K
   } else if (key == "Escape") {
     keys.push_back({27, 1});
   } else if (key == "Tab") {
-    keys.push_back((modifiers & kShiftKey) ? emulated::Key{0, 15} : emulated::Key{9, 15});
+    return KeyAction::kForTheBrowser;
   } else {
     for (const NamedKey& named : kNamedKeys) {
       if (key == named.name) {
@@ -62,13 +62,13 @@ KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::K
       }
     }
     const long codePoint = SingleCodePoint(key);
-    if (codePoint < 0x20 || codePoint == 0x7F) return KeyAction::kLeft;
+    if (codePoint < 0x20 || codePoint == 0x7F) return KeyAction::kForTheBrowser;
     // Ctrl with Alt is how some systems send AltGr: the character is what counts.
     if (ctrl && !alt) {
-      if (modifiers & kShiftKey) return KeyAction::kLeft;
+      if (modifiers & kShiftKey) return KeyAction::kForTheBrowser;
       const long lower = codePoint >= 'A' && codePoint <= 'Z' ? codePoint + 32 : codePoint;
       if (lower == 'c') return KeyAction::kBreak;
-      if (lower < 'a' || lower > 'z' || lower == 'v') return KeyAction::kLeft;
+      if (lower < 'a' || lower > 'z' || lower == 'v') return KeyAction::kForTheBrowser;
       keys.push_back({static_cast<uint8_t>(lower - 'a' + 1), kLetterScanCodes[lower - 'a']});
       return KeyAction::kTyped;
     }
@@ -77,12 +77,12 @@ KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::K
       else if (codePoint >= 'A' && codePoint <= 'Z') keys.push_back({0, kLetterScanCodes[codePoint - 'A']});
       else if (codePoint >= '1' && codePoint <= '9') keys.push_back({0, static_cast<uint8_t>(120 + codePoint - '1')});
       else if (codePoint == '0') keys.push_back({0, 129});
-      else return KeyAction::kLeft;
+      else return KeyAction::kForTheBrowser;
       return KeyAction::kTyped;
     }
     const int code = cp437::FromCodePoint(static_cast<char32_t>(codePoint));
     // U+2400 stands for byte 0 only on the screen: no key gives it.
-    if (code <= 0) return KeyAction::kLeft;
+    if (code <= 0) return KeyAction::kForTheBrowser;
     keys.push_back({static_cast<uint8_t>(code), 0});
   }
   return KeyAction::kTyped;

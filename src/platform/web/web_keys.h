@@ -5,16 +5,19 @@
 // KeyboardEvent.key as it comes; only what a PC keyboard has is taken, so that the
 // page lets the browser act on everything else (a shortcut, a dead key, a key of
 // an input method, a paste):
-//   Enter Backspace Escape Tab (Shift-Tab)     13 8 27 9 (0 15)
+//   Enter Backspace Escape                     13 8 27
 //   ArrowUp..ArrowRight Home End PageUp PageDown Insert Delete F1..F12
 //                                              0 and the scan code, with Shift,
 //                                              Ctrl or Alt as the BIOS gives them
 //   one character                              its code page 437 code, if it has one
-//   Ctrl and a letter                          the control code (Ctrl-A is 1)
+//   Ctrl and a letter                          the control code (Ctrl-A is 1, Ctrl-I
+//                                              the Tab character 9, as on a PC)
 //   Alt and a letter or a digit                0 and that key's Alt scan code
 //   Ctrl-C, Ctrl-Break ("Cancel", Ctrl-Pause)  the Ctrl-Break
-// Left to the browser: any key with Meta, Ctrl with Shift and a character, Ctrl-V
-// (the paste comes as text), names of no PC key ("Dead", "Process", "Unidentified").
+// Left to the browser: Tab and Shift-Tab (they move the focus, so that a keyboard
+// never gets stuck in the form), any key with Meta, Ctrl with Shift and a
+// character, Ctrl-V (the paste comes as text), names of no PC key ("Dead",
+// "Process", "Unidentified").
 #pragma once
 #include <stdint.h>
 
@@ -29,9 +32,9 @@ namespace web {
 enum : int { kShiftKey = 1, kCtrlKey = 2, kAltKey = 4, kMetaKey = 8 };
 
 enum class KeyAction {
-  kLeft,   // not a key the PC takes: the browser keeps it
-  kTyped,  // keys were appended
-  kBreak,  // a Ctrl-Break
+  kForTheBrowser,  // not a key the PC takes: the browser keeps it
+  kTyped,          // keys were appended
+  kBreak,          // a Ctrl-Break
 };
 
 KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::Key>& keys);
