@@ -3,6 +3,7 @@
 // Chromium as both launch it.
 import { spawn } from 'node:child_process';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 export function serve(dir) {
   const server = spawn('python3', ['-u', '-m', 'http.server', '--bind', '127.0.0.1', '--directory', dir, '0'],
@@ -25,7 +26,7 @@ export function serve(dir) {
 // it into (WEB_NODE), which lies in a build folder, not beside this file.
 export async function loadPlaywright() {
   if (!process.env.WEB_NODE) throw new Error('WEB_NODE names no folder with node_modules/playwright-core');
-  return import(path.join(process.env.WEB_NODE, 'node_modules/playwright-core/index.mjs'));
+  return import(pathToFileURL(path.resolve(process.env.WEB_NODE, 'node_modules/playwright-core/index.mjs')).href);
 }
 
 // Debian's Chromium as the tests and the bench launch it: headless, with a new

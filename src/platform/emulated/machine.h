@@ -68,7 +68,7 @@ class Host {
 struct ProgramExit {
   int status;
 };
-// Thrown by a host's WaitForKey to stop a run that waits for a key.
+// Thrown by a host's WaitForKey (or Pause) to stop a run where it waits.
 struct RunStopped {};
 
 constexpr int kStoppedWaiting = -1;

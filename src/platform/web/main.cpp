@@ -63,7 +63,7 @@ EMSCRIPTEN_KEEPALIVE int MorviskKeyDown(int modifiers) {
   std::vector<emulated::Key> keys;
   const web::KeyAction action = web::KeyDown(TextFromPage, modifiers, keys);
   // Between runs nothing takes keys: the browser keeps them.
-  if (action == web::KeyAction::kLeft || !ActiveHost) return 0;
+  if (action == web::KeyAction::kForTheBrowser || !ActiveHost) return 0;
   if (action == web::KeyAction::kBreak) emulated::RaiseBreak();
   ActiveHost->Type(keys, false);
   return 1;
@@ -74,6 +74,11 @@ EMSCRIPTEN_KEEPALIVE void MorviskTypeText() {
   std::vector<emulated::Key> keys;
   web::TypeText(TextFromPage, keys);
   if (ActiveHost) ActiveHost->Type(keys, true);
+}
+
+// Ends the run at its next key wait or pause; the page then wakes it.
+EMSCRIPTEN_KEEPALIVE void MorviskStop() {
+  if (ActiveHost) ActiveHost->Stop();
 }
 
 }  // extern "C"
@@ -95,6 +100,7 @@ int main(int argc, char** argv) {
     close(folder);
     host.OfferWrittenFile();
     host.Present(false);
+    host.ReportScreen("");
     ActiveHost = nullptr;
     ReportEnd(status, host.StandardOutput().c_str());
     WaitForRunAgain();

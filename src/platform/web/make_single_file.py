@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes the page as one file that works opened from disk: the program (its wasm
-inside) and the page's script put into the HTML in place of their <script src>."""
+inside) and the page's script put into the HTML in place of their <script src>,
+and without the page's policy, which allows no script inside the page."""
+import re
 import sys
 
 page, core, script, out = sys.argv[1:5]
@@ -17,4 +19,7 @@ tag = '<script src="morvisk.js"></script>'
 if tag not in html:
     sys.exit(f"{page}: no {tag}")
 html = html.replace(tag, inline(core) + "\n" + inline(script))
+html, policies = re.subn(r'(<!--[^>]*-->\n)?<meta http-equiv="Content-Security-Policy"[^>]*>\n', "", html)
+if policies != 1:
+    sys.exit(f"{page}: no Content-Security-Policy to take out")
 open(out, "w", encoding="utf-8").write(html)

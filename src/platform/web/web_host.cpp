@@ -29,8 +29,13 @@ EM_JS(void, PresentFrame, (const uint8_t* rgba, int width, int height), {
   Module.morviskFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 EM_JS(void, ReportWaiting, (int waiting), { Module.morviskWaiting(waiting); });
-EM_JS(void, OfferFile, (const char* name, const uint8_t* bytes, int length, const char* text), {
-  Module.morviskFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length), UTF8ToString(text));
+EM_JS(void, OfferFile, (const char* name, const uint8_t* bytes, int length, const char* text, const char* screen,
+                       const char* said), {
+  Module.morviskFile(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length), UTF8ToString(text),
+                     UTF8ToString(screen), UTF8ToString(said));
+});
+EM_JS(void, ShowScreenText, (const char* screen, const char* said), {
+  Module.morviskScreenText(UTF8ToString(screen), UTF8ToString(said));
 });
 // Sleeps until a key arrives (the page calls Module.morviskWake) or the time is up.
 EM_ASYNC_JS(void, SleepUntilWoken, (int milliseconds), {
@@ -81,11 +86,22 @@ void WebHost::Type(const std::vector<emulated::Key>& keys, bool pasted) {
 
 void WebHost::PollKeys() { typed_.FeedKeyBuffer(); }
 
+void WebHost::StopIfAsked() const {
+  if (stopping_) throw emulated::RunStopped{};
+}
+
+void WebHost::ReportScreen(const std::string& said) { ShowScreenText(ScreenText(emulated::PC).c_str(), said.c_str()); }
+
 void WebHost::WaitForKey() {
+  StopIfAsked();
   if (typed_.FeedKeyBuffer() || emulated::BreakPending()) return;  // typed ahead: no wait at all
   ReportWaiting(1);
+  Present(true);
+  // Read once the frame is out, so that the echo's pixels do not wait for it.
+  ReportScreen(reader_.AtKeyWait(emulated::PC));
   for (;;) {
     Present(true);
+    StopIfAsked();
     if (typed_.FeedKeyBuffer() || emulated::BreakPending()) break;
     // Nothing to do until a key comes or the cursor or blink phase turns.
     const uint64_t at = static_cast<uint64_t>(Now() - start_);
@@ -117,8 +133,10 @@ void WebHost::Pause(uint16_t milliseconds) {
     Present(false);
     emscripten_sleep(static_cast<unsigned>(deadline_ - now));
     now = Now();
+    if (stopping_) break;
   }
   pausing_ = false;
+  StopIfAsked();
 }
 
 void WebHost::OfferWrittenFile() {
@@ -139,7 +157,9 @@ void WebHost::OfferWrittenFile() {
     if (byte == 10) text += '\n';
     else cp437::AppendUtf8(text, byte == 0 ? U' ' : cp437::Glyph(byte));
   }
-  OfferFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), text.c_str());
+  // Written while the closing screen shows, which says where to send the file.
+  OfferFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), text.c_str(),
+            ScreenText(emulated::PC).c_str(), SpokenText(emulated::PC).c_str());
 }
 
 }  // namespace web

@@ -11,6 +11,7 @@
 #include "platform/emulated/machine.h"
 #include "platform/emulated/typed_keys.h"
 #include "platform/vga/vga_picture.h"
+#include "platform/web/screen_reader.h"
 
 namespace web {
 
@@ -37,11 +38,18 @@ class WebHost : public emulated::Host {
   void Type(const std::vector<emulated::Key>& keys, bool pasted);
   // Draws the screen if it differs from the frame last drawn.
   void Present(bool waiting);
-  // Hands the page the application file once the run has written it.
+  // Hands the page the application file once the run has written it, with the
+  // screen that says where to send it.
   void OfferWrittenFile();
+  // Ends the run at its next key wait or pause (the page stops it, or its
+  // element has gone).
+  void Stop() { stopping_ = true; }
+  // Gives the page the screen's text, with what a screen reader should say of it.
+  void ReportScreen(const std::string& said);
 
  private:
   double Now() const;
+  void StopIfAsked() const;
 
   vga::DotClock dots_;
   std::string folder_;
@@ -52,6 +60,8 @@ class WebHost : public emulated::Host {
   emulated::TypedKeys typed_;
   uint8_t startPalette_[64][3];  // where every fade-in ends
   bool offered_ = false;
+  bool stopping_ = false;
+  ScreenReader reader_;
   std::string standardOutput_;
 
   // What the last frame showed, to skip one that would be the same.
