@@ -60,13 +60,16 @@ function instrument() {
 const server = await serve(pageDir);
 const address = `http://127.0.0.1:${server.port}/`;
 const browser = await chromium.launch(kChromiumOptions);
+// The page's own policy allows no evaluated strings, which playwright's polling
+// of a function needs; the policy has no bearing on the figures.
+const newPage = () => browser.newPage({ bypassCSP: true });
 
 // A complete run, every key typed the moment the first field waits, so that no
 // other key wait falls in the time measured (keys typed during the effects would
 // be lost past the PC's 15, as on a PC).
 {
   const pauses = replayPauses();
-  const page = await browser.newPage();
+  const page = await newPage();
   await page.addInitScript(instrument);
   await page.goto(address);
   await page.evaluate(keys => {
@@ -77,7 +80,7 @@ const browser = await chromium.launch(kChromiumOptions);
       window.waited = performance.now();
       for (const part of keys) {
         for (const key of part === 'Enter' ? ['Enter'] : part)
-          document.body.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+          root.querySelector('.morvisk-keys').dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
       }
       window.typed = performance.now();
     }).observe(root, { attributes: true, attributeFilter: ['data-state'] });
@@ -95,7 +98,7 @@ const browser = await chromium.launch(kChromiumOptions);
 // against the next animation frame after it, which paints it (an animation frame
 // loop keeps Chromium's frames going, as a visible page's would).
 {
-  const page = await browser.newPage();
+  const page = await newPage();
   await page.addInitScript(instrument);
   await page.goto(address);
   await page.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: 60000 });
@@ -135,7 +138,7 @@ const browser = await chromium.launch(kChromiumOptions);
 
 // Waiting for a key: over five seconds, only the cursor's and blink's phases.
 {
-  const page = await browser.newPage();
+  const page = await newPage();
   await page.addInitScript(instrument);
   await page.goto(address);
   await page.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: 60000 });

@@ -124,12 +124,20 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
+// A count of at most 80 cells. Not std::to_string, which brings printf and its
+// floating point into the page's WebAssembly, a tenth of its size.
+std::string Count(int count) {
+  std::string digits;
+  do digits.insert(digits.begin(), static_cast<char>('0' + count % 10));
+  while ((count /= 10) > 0);
+  return digits;
+}
+
 std::string Question(const ScreenField& field) {
   std::string said = field.label;
-  if (field.lines > 1) said += (said.empty() ? "Line " : " line ") + std::to_string(field.line) + " of " +
-                               std::to_string(field.lines);
+  if (field.lines > 1) said += (said.empty() ? "Line " : " line ") + Count(field.line) + " of " + Count(field.lines);
   if (!said.empty()) said += said.back() == ':' && field.lines == 1 ? " " : ", ";
-  said += std::to_string(field.size) + (field.size == 1 ? " character, " : " characters, ");
+  said += Count(field.size) + (field.size == 1 ? " character, " : " characters, ");
   said += field.text.empty() ? "empty" : "holds " + field.text;
   return said;
 }
