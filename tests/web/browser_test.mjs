@@ -60,6 +60,19 @@ function recordSaid() {
   }).observe(document, { childList: true, subtree: true });
 }
 
+// Polls fn(arg) in the page until it returns something true, and returns that.
+// Playwright's own waitForFunction evaluates a string in the page when it polls,
+// which the page's policy forbids.
+async function until(page, fn, arg) {
+  const deadline = Date.now() + kWait;
+  for (;;) {
+    const value = await page.evaluate(fn, arg);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`waited ${kWait} ms for ${fn}`);
+    await new Promise(resolve => setTimeout(resolve, 5));
+  }
+}
+
 // Once a page has drawn two frames, by which time it has laid itself out anew.
 function afterTwoFrames(page) {
   return page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
@@ -427,10 +440,9 @@ const scenarios = {
       };
     }, pictures);
     await run.open();
-    await run.page.waitForFunction(() => window.wanted !== undefined, null, { timeout: kWait });
+    await until(run.page, () => window.wanted !== undefined);
     await run.state('waiting');
-    const seen = names => run.page.waitForFunction(names => names.every(name => window.seen[name]), names,
-      { timeout: kWait }).catch(async () => {
+    const seen = names => until(run.page, names => names.every(name => window.seen[name]), names).catch(async () => {
       const drawn = await run.page.evaluate(() => window.seen);
       throw new Error(`never drawn as morvisk-replay draws it: ${names.filter(name => !drawn[name]).join(', ')}`);
     });
@@ -524,7 +536,7 @@ const scenarios = {
       for (const [width, height] of shapes.filter(shape => shape[2] === ratio)) {
         await page.setViewportSize({ width, height });
         await afterTwoFrames(page);
-        const box = await page.waitForFunction(([width, height]) => {
+        const box = await until(page, ([width, height]) => {
           if (innerWidth !== width || innerHeight !== height) return false;
           const root = document.querySelector('[data-morvisk]');
           const screen = root.querySelector('.morvisk-screen').getBoundingClientRect();
@@ -533,7 +545,7 @@ const scenarios = {
           return { width: screen.width, height: screen.height, bottom: screen.bottom,
             roomWidth: root.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight),
             canvas: [canvas.width, canvas.height], scroll: document.scrollingElement.scrollWidth };
-        }, [width, height], { timeout: kWait }).then(handle => handle.jsonValue());
+        }, [width, height]);
         const name = `${width}x${height} at ${ratio}`;
         check(box.width <= box.roomWidth + 0.01 && box.bottom <= height + 0.01,
           `${name}: the screen ${box.width}x${box.height} (bottom ${box.bottom}) is larger than the room`);
@@ -566,7 +578,7 @@ const scenarios = {
       await run.page.setViewportSize({ width, height });
       await afterTwoFrames(run.page);
       await run.state('waiting');
-      const result = await run.page.waitForFunction(([width, height]) => {
+      const result = await until(run.page, ([width, height]) => {
         const canvas = document.querySelector('.morvisk canvas');
         const picture = window.lastPicture;
         if (innerWidth !== width || innerHeight !== height || !picture) return false;
@@ -605,7 +617,7 @@ const scenarios = {
               total += off;
             }
         return { worst, mean: total / (W * H * 3), size: [W, H] };
-      }, [width, height], { timeout: kWait }).then(handle => handle.jsonValue());
+      }, [width, height]);
       check(typeof result === 'object', `${width}x${height}: ${result}`);
       if (process.env.SHOTS) console.log(`      ${width}x${height}: ${JSON.stringify(result)}`);
       check(result.worst <= kMostOffAverage, `${width}x${height}: a pixel ${result.worst.toFixed(0)} off the ` +
@@ -726,7 +738,7 @@ const scenarios = {
         const note = await run.page.evaluate(() => document.querySelector('.morvisk-note').hidden);
         check(note === (state === 'screen'), `${state}: the screen's note on the focus is ${note ? 'hidden' : 'shown'}`);
       } else {
-        await run.page.waitForFunction(() => window.ends.length === 1, null, { timeout: kWait });
+        await until(run.page, () => window.ends.length === 1);
         check((await run.page.evaluate(() => window.ends[0])) === null, 'the run of a removed element did not end as stopped');
       }
       for (const [name, press] of Object.entries(keys)) {
@@ -768,7 +780,7 @@ const scenarios = {
     await run.type('Sam');
     release();
     await run.state('waiting');
-    await run.page.waitForFunction(() => window.said.length > 0, null, { timeout: kWait });
+    await until(run.page, () => window.said.length > 0);
     const said = await run.page.evaluate(() => window.said);
     check(said[0] === 'Handle: 21 characters, holds Sam', `at the first field: ${JSON.stringify(said)}`);
   },
@@ -790,7 +802,7 @@ const scenarios = {
     const keys = [...kExample.matchAll(/<([^>]+)>|./g)].map(match => match[0]);
     for (let i = 0; i < keys.length; ++i) {
       await run.type(keys[i]);
-      if (i + 1 < keys.length) await run.page.waitForFunction(count => window.said.length >= count, i + 2, { timeout: kWait });
+      if (i + 1 < keys.length) await until(run.page, count => window.said.length >= count, i + 2);
     }
     await run.state('ended');
     const said = await run.page.evaluate(() => window.said);
@@ -925,7 +937,7 @@ const scenarios = {
     await run.page.waitForSelector('#b[data-state=waiting]', { timeout: kWait });
     // Taken out of the page: the run ends.
     await run.page.evaluate(() => document.getElementById('a').remove());
-    await run.page.waitForFunction(() => 'a' in window.ends, null, { timeout: kWait });
+    await until(run.page, () => 'a' in window.ends);
     check(await run.page.evaluate(() => window.ends.a === null), 'a removed element\'s run did not end as stopped');
   },
 };

@@ -230,10 +230,21 @@
       paint();
     }
 
-    function announce(text) {
-      if (!text) return;
-      make('div', '', said).textContent = text;
+    // The text view and the live region change after the frame that shows the
+    // key is out, so that a key's echo on the screen never waits for them.
+    const words = [];
+    let screenText = null;
+    function flushText() {
+      if (screenText !== null && textView.textContent !== screenText) textView.textContent = screenText;
+      screenText = null;
+      for (const text of words.splice(0)) make('div', '', said).textContent = text;
       while (said.childElementCount > 8) said.firstElementChild.remove();
+    }
+    function announce(text, screen) {
+      if (!text && screen === undefined) return;
+      if (text) words.push(text);
+      if (screen !== undefined) screenText = screen;
+      setTimeout(flushText, 0);
     }
 
     function wake() {
@@ -358,20 +369,17 @@
       morviskFrame: frame,
       morviskNotice: text => { notice.textContent = text; },
       morviskWaiting: waiting => setState(waiting ? 'waiting' : 'running'),
-      morviskScreenText: (text, words) => {
-        textView.textContent = text;
-        announce(words);
-      },
-      morviskFile: (name, bytes, text, screenText, words) => {
+      morviskScreenText: (text, spoken) => announce(spoken, text),
+      morviskFile: (name, bytes, text, closingText, closingWords) => {
         download.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
         download.download = name;
         download.textContent = 'Download ' + name;
-        closing.textContent = screenText;
+        closing.textContent = closingText;
         fileText.textContent = text;
         fileBox.hidden = false;
         fileName = name;
         typed = false;
-        announce(words);
+        announce(closingWords);
         root.dispatchEvent(new CustomEvent('morvisk-application', { bubbles: true, detail: { name, bytes } }));
       },
       morviskEnd: (code, report) => {
