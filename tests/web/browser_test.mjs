@@ -147,6 +147,12 @@ class Run {
     await this.page.goto(this.url);
   }
 
+  // A site's own page around the element, served beside the page's files.
+  async site(name, body, headers = {}) {
+    await this.page.route('**/' + name, route => route.fulfill({ contentType: 'text/html', headers, body }));
+    this.url += name;
+  }
+
   state(value) {
     return this.page.waitForSelector(`[data-morvisk][data-state=${value}]`, { timeout: kWait });
   }
@@ -454,10 +460,8 @@ const scenarios = {
 
   async embedded_in_another_page(run) {
     // A group's own page: its heading and field, the one element and the script.
-    await run.page.route('**/group.html', route => route.fulfill({ contentType: 'text/html', body:
-      '<!doctype html><link rel="icon" href="data:,"><h1>Apply</h1><input id="site">' +
-      '<div data-morvisk data-dots="8"></div><script src="morvisk.js"></script>' }));
-    run.url += 'group.html';
+    await run.site('group.html', '<!doctype html><link rel="icon" href="data:,"><h1>Apply</h1><input id="site">' +
+      '<div data-morvisk data-dots="8"></div><script src="morvisk.js"></script>');
     await run.open();
     await run.state('waiting');
     // Nothing focused and keys typed: the form takes none until it has the focus.
@@ -628,11 +632,9 @@ const scenarios = {
   async sidebar_beside_the_form(run) {
     // A site's floated sidebar with a field of its own, beside the element: the
     // element keeps clear of it and holds everything it draws.
-    await run.page.route('**/sidebar.html', route => route.fulfill({ contentType: 'text/html', body:
-      '<!doctype html><link rel="icon" href="data:,"><style>aside { float: left; width: 240px; height: 600px; ' +
-      'background: #ddd; } body { margin: 0; }</style><aside><input id="side" placeholder="search"></aside>' +
-      '<div data-morvisk></div><script src="morvisk.js"></script>' }));
-    run.url += 'sidebar.html';
+    await run.site('sidebar.html', '<!doctype html><link rel="icon" href="data:,"><style>aside { float: left; ' +
+      'width: 240px; height: 600px; background: #ddd; } body { margin: 0; }</style><aside><input id="side"></aside>' +
+      '<div data-morvisk></div><script src="morvisk.js"></script>');
     await run.page.setViewportSize({ width: 1024, height: 700 });
     await run.open();
     await run.state('waiting');
@@ -657,11 +659,9 @@ const scenarios = {
 
   async focus_and_keys(run) {
     // A site's page around the form: its words, a field before and a link after.
-    await run.page.route('**/site.html', route => route.fulfill({ contentType: 'text/html', body:
-      '<!doctype html><link rel="icon" href="data:,"><p id="words">Words of the site to copy.</p>' +
+    await run.site('site.html', '<!doctype html><link rel="icon" href="data:,"><p id="words">Words of the site to copy.</p>' +
       '<input id="before"><div data-morvisk></div><a id="after" href="#after">after</a>' +
-      '<div style="height: 3000px"></div><script src="morvisk.js"></script>' }));
-    run.url += 'site.html';
+      '<div style="height: 3000px"></div><script src="morvisk.js"></script>');
     await run.page.addInitScript(() => {
       document.addEventListener('copy', () => { window.copied = String(getSelection()); });
     });
@@ -861,13 +861,10 @@ const scenarios = {
     // element's background: the whole example runs, no violation is reported
     // (each is an error on the console) and the site's rule wins.
     const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
-    await run.page.route('**/strict.html', route => route.fulfill({ contentType: 'text/html',
-      headers: { 'Content-Security-Policy': policy }, body: '<!doctype html>' +
-        '<link rel="stylesheet" href="strict.css"><h1>Apply</h1><div data-morvisk data-autofocus></div>' +
-        '<script src="morvisk.js"></script>' }));
+    await run.site('strict.html', '<!doctype html><link rel="stylesheet" href="strict.css"><h1>Apply</h1>' +
+      '<div data-morvisk data-autofocus></div><script src="morvisk.js"></script>', { 'Content-Security-Policy': policy });
     await run.page.route('**/strict.css', route => route.fulfill({ contentType: 'text/css',
       body: '.morvisk { background: #fff; }' }));
-    run.url += 'strict.html';
     await run.open();
     await run.state('waiting');
     const looks = await run.page.evaluate(() => {
@@ -888,9 +885,7 @@ const scenarios = {
   async owner_starts_and_stops(run) {
     // A site that adds its forms after load: two of them, one at 640x400, from
     // one fetch and one compilation of the program; then each way a run ends.
-    await run.page.route('**/owner.html', route => route.fulfill({ contentType: 'text/html',
-      body: '<!doctype html><link rel="icon" href="data:,"><script src="morvisk.js"></script>' }));
-    run.url += 'owner.html';
+    await run.site('owner.html', '<!doctype html><link rel="icon" href="data:,"><script src="morvisk.js"></script>');
     let fetched = 0;
     run.page.on('request', request => request.url().endsWith('morvisk-core.wasm') && ++fetched);
     await run.page.addInitScript(() => {
