@@ -14,6 +14,7 @@ bool ScriptedLink::Read(std::string& bytes) {
 bool ScriptedLink::Send(const std::string& bytes) {
   if (gone) return false;
   sent.push_back(bytes);
+  sentAt.push_back(clock != nullptr ? clock->Elapsed() : Ms(0));
   return true;
 }
 
@@ -24,6 +25,9 @@ bool ScriptedLink::Size(int* columnsNow, int* rowsNow) {
 }
 
 namespace {
+
+// Far more than any program asks at one moment (a poll for keys per cell drawn).
+constexpr int kMostEmptyWaits = 100000;
 
 Event At(int atMs, Event::Kind kind) {
   Event event;
@@ -115,11 +119,17 @@ host::Ready ScriptedSystem::Wait(const host::Connection&, host::TimePoint until,
     if (Woken(forRoom)) break;
     if (events_.empty() || start_ + events_.front().at > until) {
       if (until == host::TimePoint::max()) throw StoryOver{};
-      if (until > now_) now_ = until;
+      if (until > now_) {
+        now_ = until;
+        emptyWaits_ = 0;
+      } else if (++emptyWaits_ > kMostEmptyWaits) {
+        throw Spinning{};
+      }
       return {};
     }
     now_ = start_ + events_.front().at;
   }
+  emptyWaits_ = 0;
   host::Ready ready;
   ready.input = !link_.arrived.empty() || link_.gone;
   ready.room = forRoom && !link_.behind;

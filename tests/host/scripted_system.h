@@ -18,6 +18,11 @@ using Ms = std::chrono::milliseconds;
 
 // Thrown when the host would wait for ever: nothing is left in the story.
 struct StoryOver {};
+// Thrown when the host asks again and again at one moment with nothing new: it
+// would spin on a real machine.
+struct Spinning {};
+
+class ScriptedSystem;
 
 class ScriptedLink : public host::Connection {
  public:
@@ -34,7 +39,9 @@ class ScriptedLink : public host::Connection {
   bool behind = false;
   int columns = 80, rows = 24;
   std::vector<std::string> sent;
+  std::vector<Ms> sentAt;  // when each was sent
   int givenBack = 0, retaken = 0;
+  const ScriptedSystem* clock = nullptr;
 };
 
 // One thing that happens at a moment of a story, counted from its start.
@@ -59,7 +66,7 @@ Event Drains(int atMs);
 
 class ScriptedSystem : public host::System {
  public:
-  explicit ScriptedSystem(ScriptedLink& link) : link_(link) {}
+  explicit ScriptedSystem(ScriptedLink& link) : link_(link) { link_.clock = this; }
 
   // Events in any order; those at one moment happen in the order given.
   void Add(const std::vector<Event>& events);
@@ -86,6 +93,7 @@ class ScriptedSystem : public host::System {
   host::Signals signals_;
   bool signalled_ = false;  // a signal came since the last TakeSignals
   Ms stopLasting_{0};
+  int emptyWaits_ = 0;  // waits in a row that ended at once with nothing
   int stops_ = 0;
 };
 

@@ -3,11 +3,14 @@
 namespace emulated {
 
 void TypedKeys::Type(Key key, KeyRoute route) {
-  if (route == KeyRoute::kIntoKeyBuffer) {
-    if (held_.empty()) PushKey(key);
-  } else if (held_.size() < limit_) {
-    held_.push_back(key);
+  if (route == KeyRoute::kHold) {
+    if (held_.size() < limit_) held_.push_back(key);
+    return;
   }
+  // The held keys go first; any still held after that have filled the buffer,
+  // and then this key is lost, as a key typed into a full buffer is.
+  FeedKeyBuffer();
+  PushKey(key);
 }
 
 bool TypedKeys::FeedKeyBuffer() {

@@ -1,7 +1,9 @@
-// Keys as a live front end receives them: typed while the program pauses they go
-// straight into the PC's key buffer, and as on a PC those past its 15 are lost;
-// keys read while a key is awaited, and pasted text, are held and fed to the
-// buffer as the program takes them.
+// Keys as a live front end receives them. A key typed while the program pauses
+// meets the PC's key buffer as a key typed on a PC does: it goes in while the
+// buffer has room and is lost once its 15 are full. Keys that come while a key
+// is awaited, pasted text and type-ahead are held instead, and fed to the buffer
+// as the program takes them, so that a paste longer than the buffer arrives
+// whole. Held keys were typed first and keep their turn.
 #pragma once
 #include <stddef.h>
 
@@ -14,7 +16,7 @@ namespace emulated {
 // Where a typed key goes.
 enum class KeyRoute {
   kHold,           // held, and fed to the buffer as the program takes keys
-  kIntoKeyBuffer,  // straight into the BIOS buffer, as a key typed on a PC
+  kIntoKeyBuffer,  // into the BIOS buffer behind the held keys, lost when it is full
 };
 
 class TypedKeys {
@@ -22,8 +24,6 @@ class TypedKeys {
   // More held keys than this are dropped.
   explicit TypedKeys(size_t limit) : limit_(limit) {}
 
-  // kIntoKeyBuffer: typed during a pause, so straight into the BIOS buffer (behind
-  // any held keys, which keep their turn).
   void Type(Key key, KeyRoute route);
   // Moves held keys into the BIOS buffer while it has room; true when any moved.
   bool FeedKeyBuffer();

@@ -36,7 +36,8 @@ class LiveHost : public emulated::Host {
   // frame policy says so.
   void WaitForKey() override;
   // Keys typed during a pause go into the PC's key buffer as they arrive; once
-  // its 15 keys are full, further ones are lost, as on a PC.
+  // its 15 keys are full, further ones are lost, as on a PC. A paste is held and
+  // fed to the buffer as the program takes keys, as keys typed at a key wait are.
   void Pause(uint16_t milliseconds) override;
   void PollKeys() override;
   void Bell() override { bell_ = true; }
