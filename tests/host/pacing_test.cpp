@@ -1,13 +1,15 @@
 // The live host over a connection that falls behind, as a slow link does:
 // no frame goes while the last is still queued, so the steps of a fade are
 // dropped, not queued, and the frame that goes once the link drains shows the
-// screen as it is by then, the fade's last step included.
+// screen as it is by then, the fade's last step included. The frame owed goes
+// the moment the link drains, in a pause or at a key wait.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "host/scripted_system.h"
+#include "host/story.h"
 #include "platform/ansi/frame_renderer.h"
 #include "platform/ansi/key_decoder.h"
 #include "platform/ansi/terminal_profile.h"
@@ -65,6 +67,49 @@ TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
     host.Pause(10);
     host.Pause(10);
     EXPECT_EQ(link.sent.size(), 2u);
+  }
+}
+
+struct FramesRow {
+  const char* story;
+  std::vector<hosttest::Step> program;
+  std::vector<hosttest::Event> events;
+  // When each frame went, in milliseconds; C after those that show the cursor.
+  const char* frames;
+};
+
+std::string FramesSent(const hosttest::ScriptedLink& link) {
+  std::string frames;
+  for (size_t i = 0; i < link.sent.size(); ++i) {
+    if (!frames.empty()) frames += ' ';
+    frames += std::to_string(link.sentAt[i].count());
+    if (link.sent[i].find("\x1b[?25h") != std::string::npos) frames += 'C';
+  }
+  return frames;
+}
+
+TEST(Pacing, AFrameOwedGoesTheMomentTheLinkDrains) {
+  using namespace hosttest;
+  const std::vector<FramesRow> rows = {
+      {"never behind: a frame at each pause after a change",
+       {ChangeScreen(), PauseFor(100), ChangeScreen(), PauseFor(100)}, {}, "0 0 100"},
+      {"never behind: the key wait's frame shows the cursor", {ChangeScreen(), PauseFor(100), ReadKey()},
+       {Typed(500, "a")}, "0 0 100C"},
+      {"behind through a pause: the frame goes as it drains", {PauseFor(10), ChangeScreen(), PauseFor(100)},
+       {FallsBehind(5), Drains(35)}, "0 35"},
+      {"still behind at the pause's end: owed to the next pause", {PauseFor(10), ChangeScreen(), PauseFor(100), PauseFor(100)},
+       {FallsBehind(5), Drains(150)}, "0 150"},
+      {"behind at a key wait: its frame, with the cursor, as it drains", {PauseFor(10), ChangeScreen(), ReadKey()},
+       {FallsBehind(5), Drains(500), Typed(1000, "a")}, "0 500C"},
+      {"nothing changed while behind: nothing to send", {PauseFor(10), PauseFor(100)}, {FallsBehind(5), Drains(50)},
+       "0"},
+  };
+  for (const FramesRow& row : rows) {
+    SCOPED_TRACE(row.story);
+    Story story;
+    story.system.Add(row.events);
+    EXPECT_EQ(story.Run(row.program), Ending::kProgramDone);
+    EXPECT_EQ(FramesSent(story.link), row.frames);
   }
 }
 
