@@ -930,10 +930,19 @@ const scenarios = {
     check((await run.page.textContent('#b .morvisk-status')).includes('stopped'), 'the status does not say stopped');
     await run.page.click('#b .morvisk-again');
     await run.page.waitForSelector('#b[data-state=waiting]', { timeout: kWait });
-    // Taken out of the page: the run ends.
-    await run.page.evaluate(() => document.getElementById('a').remove());
-    await until(run.page, () => 'a' in window.ends);
-    check(await run.page.evaluate(() => window.ends.a === null), 'a removed element\'s run did not end as stopped');
+    // Taken out of the page: the run ends, at a key wait, and in a pause of its
+    // wipe when taken out as soon as it started.
+    await run.page.evaluate(() => {
+      document.getElementById('a').remove();
+      const element = document.createElement('div');
+      element.addEventListener('morvisk-end', event => { window.ends.c = event.detail.status; });
+      document.body.appendChild(element);
+      Morvisk.start(element);
+      element.remove();
+    });
+    await until(run.page, () => 'a' in window.ends && 'c' in window.ends);
+    const ends = await run.page.evaluate(() => window.ends);
+    check(ends.a === null && ends.c === null, `removed elements' runs ended ${JSON.stringify(ends)}, not as stopped`);
   },
 };
 
