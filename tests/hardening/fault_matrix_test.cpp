@@ -16,7 +16,10 @@
 #include <sys/resource.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <linux/capability.h>
 
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "hardening/child_run.h"
+#include "platform/emulated/machine.h"
 #include "run/questions.h"
 #include "support/scripts.h"
 
@@ -354,6 +358,63 @@ TEST_F(FaultMatrix, ANameThatTheFileSystemRefuses) {
   // The same file system takes a name it allows.
   ASSERT_EQ(Replay(run.path(), LongRun("a.")).status, 0);
   EXPECT_EQ(FolderNames(run.path()), Sorted({"a.-app.nfo", "ab-app.nfo"}));
+}
+
+// The check a front end makes before a run: a file made, written and removed
+// finds what the run's own write would find, and leaves the folder as it was.
+TEST_F(FaultMatrix, TheRunFolderCheckFindsWhatTheWriteWouldFind) {
+  const auto check = [](const std::string& folder, std::string* reason) {
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = dirFd >= 0 && emulated::CheckRunFolder(dirFd, reason);
+    if (dirFd >= 0) close(dirFd);
+    return ok;
+  };
+  std::string reason;
+  {
+    SCOPED_TRACE("a folder that can be written");
+    Scratch run;
+    WriteFile(run.File("ab-app.nfo"), kEarlier);
+    EXPECT_TRUE(check(run.path(), &reason)) << reason;
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
+  }
+  {
+    SCOPED_TRACE("a full disk: a file can be made, but not written");
+    Scratch run;
+    Mount disk = Mount::Tmpfs(run.path(), "size=64k,mode=755");
+    ASSERT_TRUE(disk.ok()) << disk.error();
+    const int filler = open(run.File("filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string page(4096, 'f');
+    while (write(filler, page.data(), page.size()) > 0) {}
+    close(filler);
+    EXPECT_FALSE(check(run.path(), &reason));
+    EXPECT_EQ(reason, strerror(ENOSPC));
+    EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"filler"});
+  }
+  {
+    SCOPED_TRACE("a read-only mount");
+    Scratch source, run;
+    Mount readOnly = Mount::ReadOnlyBind(source.path(), run.path());
+    ASSERT_TRUE(readOnly.ok()) << readOnly.error();
+    EXPECT_FALSE(check(run.path(), &reason));
+    EXPECT_EQ(reason, strerror(EROFS));
+  }
+  {
+    SCOPED_TRACE("a folder without write permission, with an earlier file that may be written");
+    Scratch run;
+    WriteFile(run.File("ab-app.nfo"), kEarlier);
+    chmod(run.File("ab-app.nfo").c_str(), 0666);
+    chmod(run.path().c_str(), 0555);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(97);
+      std::string why;
+      _exit(check(run.path(), &why) ? 0 : why == strerror(EACCES) ? 1 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "the child's status " << status;
+    EXPECT_EQ(ReadFile(run.File("ab-app.nfo")), kEarlier);
+  }
 }
 
 }  // namespace

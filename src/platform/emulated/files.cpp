@@ -1,14 +1,20 @@
 // Text files of the emulated PC on the host file system, with failures reported as
 // DOS error codes so that exit statuses are the same on every platform.
-// A file is written under a temporary name in the same folder, synced, and renamed
-// over the target at the close, so a failure never destroys an earlier file. The
-// new file takes the earlier one's permissions, and its owner and group where the
-// process may give them. Only in a folder where no file can be made, an earlier
-// file that may be written is truncated and written in place, as DOS does.
+// A file is written under a temporary name, synced, and given its name at the
+// close, so a failure never destroys an earlier file; what a killed run left, the
+// next run removes. Replacing, the name is taken over an earlier file in one step,
+// and the new file takes the earlier one's permissions, and its owner and group
+// where the process may give them; only in a folder where no file can be made is
+// an earlier file truncated and written in place, as DOS does. Beside, an earlier
+// file is never touched: the file takes the first free name of a numbered series.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -32,21 +38,26 @@ enum : uint8_t {
 };
 
 constexpr size_t kBufferSize = 128;  // a DOS text file's buffer
+// Beside earlier files: past this many of one name, the folder is not one to keep adding to.
+constexpr int kMostNumberedNames = 9999;
 
 static struct {
   int fd = -1;
-  std::string temporaryName;
+  std::string temporaryName;  // empty for a file written in place
   std::string targetName;
-  bool inPlace = false;  // the target itself, truncated: no rename at the close
+  bool inPlace = false;  // the target itself, truncated: nothing to place at the close
   uint8_t buffer[kBufferSize];
   size_t buffered = 0;
 } OpenFile;
 
 static int DirectoryFd = AT_FDCWD;
+static FilePlacement Placement = FilePlacement::kReplaceEarlier;
 static std::string WrittenName;  // for the door's log and the web page's download
+static std::string FailedName, FailedReason;
 
 void SetRunDirectory(int dirFd) { DirectoryFd = dirFd; }
 int RunDirectory() { return DirectoryFd; }
+void SetFilePlacement(FilePlacement placement) { Placement = placement; }
 
 uint8_t DosErrorCode(int error) {
   switch (error) {
@@ -68,7 +79,7 @@ uint8_t DosErrorCode(int error) {
     case EIO:
       return kDiskWriteError;
     default:
-      return kAccessDenied;  // EACCES, EPERM, EISDIR, EEXIST, EBUSY, ...
+      return kAccessDenied;  // EACCES, EPERM, EISDIR, EEXIST, EBUSY, ELOOP, ...
   }
 }
 
@@ -85,27 +96,41 @@ void AbandonOpenFiles() { CloseAndRemoveTemporary(); }
 void ResetFiles() {
   CloseAndRemoveTemporary();
   WrittenName.clear();
+  FailedName.clear();
+  FailedReason.clear();
 }
 
 const char* WrittenFileName() { return WrittenName.c_str(); }
+FileFailure LastFileFailure() { return {FailedName.c_str(), FailedReason.c_str()}; }
 
-static void Fail(uint8_t code, uint16_t location) {
+static void Fail(uint8_t code, uint16_t location, const std::string& name, const char* reason) {
   SetIOFailure(code, location);
+  FailedName = name;
+  FailedReason = reason;
   CloseAndRemoveTemporary();
+}
+static void FailWithError(int error, uint16_t location, const std::string& name) {
+  Fail(DosErrorCode(error), location, name, strerror(error));
 }
 
 // Loops on short writes: a full disk or a size limit shows first as a short write,
 // and its error comes with the next one.
-static bool Flush() {
+static int WriteAll(int fd, const uint8_t* bytes, size_t length) {
   size_t done = 0;
-  while (done < OpenFile.buffered) {
-    ssize_t n = write(OpenFile.fd, OpenFile.buffer + done, OpenFile.buffered - done);
+  while (done < length) {
+    const ssize_t n = write(fd, bytes + done, length - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Fail(n < 0 ? DosErrorCode(errno) : uint8_t{kDiskWriteError}, kWriteLocation);
-      return false;
-    }
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+static bool Flush() {
+  if (const int error = WriteAll(OpenFile.fd, OpenFile.buffer, OpenFile.buffered)) {
+    FailWithError(error, kWriteLocation, OpenFile.targetName);
+    return false;
   }
   OpenFile.buffered = 0;
   return true;
@@ -127,10 +152,114 @@ static void Put(const uint8_t* chars, size_t length) {
 // group come first, as a change of owner clears set-id bits; a process that may not
 // give the owner may still give a group of its own, or else keeps its own.
 static void TakeOverAccess(int fd, const struct stat& earlier) {
-  const bool owned = fchown(fd, earlier.st_uid, earlier.st_gid) == 0 ||
-                     fchown(fd, static_cast<uid_t>(-1), earlier.st_gid) == 0;
-  (void)owned;
+  if (fchown(fd, earlier.st_uid, earlier.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
   fchmod(fd, earlier.st_mode & 0777);
+}
+
+// Temporary files are named .morvisk-PID-N.tmp.
+static std::string TemporaryName(int attempt) {
+  return ".morvisk-" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// A file of a temporary name in the folder, which every way out the process sees
+// removes; 0 or the system's error.
+static int OpenTemporary(int dirFd, std::string* name) {
+  for (int attempt = 0;; ++attempt) {
+    *name = TemporaryName(attempt);
+    const int fd = openat(dirFd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST || attempt >= 99) return -1;
+  }
+}
+
+// A run killed while it wrote (SIGKILL, a crash, the power) leaves its temporary
+// file, which may hold a whole application. The next run removes such a file once
+// its process is gone and it has not changed for longer than any write takes; a
+// process of that number that lives (perhaps another one by now) keeps it.
+constexpr time_t kAbandonedAfterSeconds = 60;
+
+static void RemoveAbandonedTemporaries(int dirFd) {
+  const int listing = dup(dirFd);
+  DIR* folder = listing >= 0 ? fdopendir(listing) : nullptr;
+  if (folder == nullptr) {
+    if (listing >= 0) close(listing);
+    return;
+  }
+  const time_t now = time(nullptr);
+  while (const struct dirent* entry = readdir(folder)) {
+    long pid = 0;
+    int attempt = 0, length = 0;
+    if (sscanf(entry->d_name, ".morvisk-%ld-%d.tmp%n", &pid, &attempt, &length) != 2 ||
+        entry->d_name[length] != 0 || pid <= 0)
+      continue;
+    struct stat info;
+    if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+        now - info.st_mtime < kAbandonedAfterSeconds)
+      continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlinkat(dirFd, entry->d_name, 0);
+  }
+  closedir(folder);
+}
+
+bool CheckRunFolder(int dirFd, std::string* reason) {
+  std::string name;
+  const int fd = OpenTemporary(dirFd, &name);
+  if (fd < 0) {
+    *reason = strerror(errno);
+    return false;
+  }
+  // A block's worth: a full disk refuses it, though it still lets a file be made.
+  static const uint8_t kBlock[4096] = {};
+  const int error = WriteAll(fd, kBlock, sizeof kBlock);
+  close(fd);
+  unlinkat(dirFd, name.c_str(), 0);
+  if (error != 0) *reason = strerror(error);
+  return error == 0;
+}
+
+// The open file's name beside its temporary one, which must not exist yet; 0 or
+// the system's error.
+static int LinkOpenFile(const std::string& name) {
+  if (linkat(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, name.c_str(), 0) == 0) return 0;
+#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
+  // A file system without hard links may still rename without replacing.
+  if ((errno == EPERM || errno == EOPNOTSUPP) &&
+      renameat2(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, name.c_str(), RENAME_NOREPLACE) == 0) {
+    OpenFile.temporaryName.clear();
+    return 0;
+  }
+#endif
+  return errno;
+}
+
+// NAME.EXT for the first, NAME.2.EXT, NAME.3.EXT, ... after it.
+static std::string NumberedName(const std::string& name, int number) {
+  if (number == 1) return name;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return name + "." + std::to_string(number);
+  return name.substr(0, dot) + "." + std::to_string(number) + name.substr(dot);
+}
+
+// Gives the complete file its name; the name given, or empty with *error set.
+static std::string PlaceFile(int* error) {
+  if (Placement == FilePlacement::kBesideEarlier) {
+    // A name is taken in one step that fails if it exists, so two runs at once
+    // never take the same one.
+    for (int number = 1; number <= kMostNumberedNames; ++number) {
+      const std::string name = NumberedName(OpenFile.targetName, number);
+      *error = LinkOpenFile(name);
+      if (*error == 0) return name;
+      if (*error != EEXIST) return std::string();
+    }
+    return std::string();
+  }
+  // Over an earlier file in one step.
+  if (renameat(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, OpenFile.targetName.c_str()) != 0) {
+    *error = errno;
+    return std::string();
+  }
+  OpenFile.temporaryName.clear();
+  return OpenFile.targetName;
 }
 
 }  // namespace emulated
@@ -148,46 +277,39 @@ void CreateTextFile(const uint8_t* name, uint8_t length) {
     uint8_t byte = FileNameMayContain(name[i]) ? name[i] : '_';
     cp437::AppendUtf8(target, cp437::Glyph(byte));
   }
+  const bool replacing = Placement == FilePlacement::kReplaceEarlier;
+  // What the name is now; a symbolic link there is a name to replace, never a file to write through.
   struct stat existing;
-  const bool exists = fstatat(DirectoryFd, target.c_str(), &existing, 0) == 0;
+  const bool exists = replacing && fstatat(DirectoryFd, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   // DOS refuses a folder's name at the create, before anything is written.
-  if (exists && S_ISDIR(existing.st_mode)) {
-    SetIOFailure(kAccessDenied, kCreateLocation);
-    return;
-  }
+  if (exists && S_ISDIR(existing.st_mode)) return Fail(kAccessDenied, kCreateLocation, target, "a folder has that name");
   const bool earlierFile = exists && S_ISREG(existing.st_mode);
-  // DOS will not replace a read-only file, whoever asks; the rename below would.
-  if (earlierFile && (existing.st_mode & 0222) == 0) {
-    SetIOFailure(kAccessDenied, kCreateLocation);
+  // DOS will not replace a read-only file, whoever asks; the rename at the close would.
+  if (earlierFile && (existing.st_mode & 0222) == 0)
+    return Fail(kAccessDenied, kCreateLocation, target, "the earlier file is read-only");
+  RemoveAbandonedTemporaries(DirectoryFd);
+  std::string temporary;
+  int fd = OpenTemporary(DirectoryFd, &temporary);
+  if (fd >= 0) {
+    if (earlierFile) TakeOverAccess(fd, existing);
+    OpenFile.fd = fd;
+    OpenFile.temporaryName = temporary;
+    OpenFile.targetName = target;
+    OpenFile.buffered = 0;
     return;
   }
-  for (int attempt = 0;; ++attempt) {
-    char temporary[64];
-    snprintf(temporary, sizeof temporary, ".morvisk-%ld-%d.tmp", static_cast<long>(getpid()), attempt);
-    int fd = openat(DirectoryFd, temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int error = errno;
+  if ((error == EACCES || error == EPERM) && earlierFile) {
+    fd = openat(DirectoryFd, target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-      if (earlierFile) TakeOverAccess(fd, existing);
       OpenFile.fd = fd;
-      OpenFile.temporaryName = temporary;
       OpenFile.targetName = target;
+      OpenFile.inPlace = true;
       OpenFile.buffered = 0;
       return;
     }
-    const int error = errno;
-    if (error == EEXIST && attempt < 99) continue;
-    if ((error == EACCES || error == EPERM) && earlierFile) {
-      fd = openat(DirectoryFd, target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (fd >= 0) {
-        OpenFile.fd = fd;
-        OpenFile.targetName = target;
-        OpenFile.inPlace = true;
-        OpenFile.buffered = 0;
-        return;
-      }
-    }
-    SetIOFailure(DosErrorCode(error), kCreateLocation);
-    return;
   }
+  FailWithError(error, kCreateLocation, target);
 }
 
 void WriteTextFile(const uint8_t* chars, uint8_t length) { Put(chars, length); }
@@ -204,18 +326,23 @@ void CloseTextFile() {
     return;
   }
   if (!Flush()) return;
-  if (fsync(OpenFile.fd) != 0) return Fail(DosErrorCode(errno), kCloseLocation);
-  int fd = OpenFile.fd;
-  OpenFile.fd = -1;
-  if (close(fd) != 0) return Fail(DosErrorCode(errno), kCloseLocation);
+  if (fsync(OpenFile.fd) != 0) return FailWithError(errno, kCloseLocation, OpenFile.targetName);
   if (OpenFile.inPlace) {
+    const int fd = OpenFile.fd;
+    OpenFile.fd = -1;
     OpenFile.inPlace = false;
+    if (close(fd) != 0) return FailWithError(errno, kCloseLocation, OpenFile.targetName);
     WrittenName = OpenFile.targetName;
     return;
   }
-  if (renameat(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, OpenFile.targetName.c_str()) != 0)
-    return Fail(DosErrorCode(errno), kCloseLocation);
+  int error = 0;
+  const std::string placed = PlaceFile(&error);
+  if (placed.empty()) return FailWithError(error, kCloseLocation, OpenFile.targetName);
+  // The data are on the disk (the sync said so): what close says no longer changes the file.
+  close(OpenFile.fd);
+  OpenFile.fd = -1;
+  if (!OpenFile.temporaryName.empty()) unlinkat(DirectoryFd, OpenFile.temporaryName.c_str(), 0);  // linked beside
   OpenFile.temporaryName.clear();
-  WrittenName = OpenFile.targetName;
-  fsync(DirectoryFd);  // the rename itself reaches the disk; a folder that cannot sync loses nothing here
+  WrittenName = placed;
+  fsync(DirectoryFd);  // the name itself reaches the disk; a folder that cannot sync loses nothing here
 }

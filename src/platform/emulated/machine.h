@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 namespace emulated {
 
 constexpr int kColumns = 80;
@@ -83,9 +85,31 @@ int RunProgramOnEmulatedPC(Host& host, int dirFd);
 // call the platform and the program's parts directly.
 void AttachHost(Host& host);
 
-// The name of the file the last run wrote (renamed into place, or written in
-// place); empty when none.
+// How the program's file takes its name in the run folder.
+enum class FilePlacement {
+  // Over an earlier file of that name: one person's own folder (the default).
+  kReplaceEarlier,
+  // Never over an earlier file: the first free name of XX-app.nfo, XX-app.2.nfo,
+  // XX-app.3.nfo, ..., taken so that runs at once never take the same one. For a
+  // folder that many people's runs share; no file is ever written in place.
+  kBesideEarlier,
+};
+void SetFilePlacement(FilePlacement placement);
+
+// The name of the file the last run wrote (as placed, or written in place);
+// empty when none.
 const char* WrittenFileName();
+// The last run's file operation that failed: the file's name in the run folder
+// and the system's reason; both empty when none failed.
+struct FileFailure {
+  const char* name;
+  const char* reason;
+};
+FileFailure LastFileFailure();
+// Whether a run's file can be made and written in the folder: one is made,
+// written and removed as a run's would be, leaving nothing. False with the
+// system's reason.
+bool CheckRunFolder(int dirFd, std::string* reason);
 
 // Types one key; false when the buffer is full and the key is lost.
 bool PushKey(Key key);
