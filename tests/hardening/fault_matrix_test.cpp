@@ -205,6 +205,15 @@ TEST_F(FaultMatrix, AFolderWithoutWritePermission) {
     EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{});
   }
   {
+    SCOPED_TRACE("a symbolic link at the name, to a file outside the folder, is never written through");
+    Scratch run, outside;
+    WriteFile(outside.File("elsewhere"), kEarlier);
+    ASSERT_EQ(symlink(outside.File("elsewhere").c_str(), run.File("ab-app.nfo").c_str()), 0);
+    chmod(run.path().c_str(), 0555);
+    ExpectReport(Replay(run.path(), LongRun(), denied), 5);
+    EXPECT_EQ(ReadFile(outside.File("elsewhere")), kEarlier);
+  }
+  {
     SCOPED_TRACE("an earlier file, written in place");
     Scratch run;
     WriteFile(run.File("ab-app.nfo"), kEarlier);
@@ -363,6 +372,7 @@ TEST_F(FaultMatrix, ANameThatTheFileSystemRefuses) {
 // The check a front end makes before a run: a file made, written and removed
 // finds what the run's own write would find, and leaves the folder as it was.
 TEST_F(FaultMatrix, TheRunFolderCheckFindsWhatTheWriteWouldFind) {
+  REQUIRE_ROOT("it mounts file systems and runs a check as another user");
   const auto check = [](const std::string& folder, std::string* reason) {
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool ok = dirFd >= 0 && emulated::CheckRunFolder(dirFd, reason);
