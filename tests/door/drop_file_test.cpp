@@ -73,6 +73,12 @@ TEST(DropFile, ReadsEachHostsFileWithItsOddValues) {
        -1, "Jane Doe", 1800, false, 25, 0},
       {"door.sys in lower case, 7E", Join(DoorSys({{1, "com2:"}, {20, "7E"}}), "\r\n"), DropFormat::kDoorSys, 1, -1,
        "Sample", 3600, false, 24, 0},
+      {"DOOR.SYS with lines ended by CR alone", Join(DoorSys({{21, "25"}}), "\r"), DropFormat::kDoorSys, 1, -1, "Sample",
+       3600, true, 25, 0},
+      {"DOOR32.SYS after a UTF-8 byte order mark", "\xEF\xBB\xBF" + Join(Door32(), "\r\n"), DropFormat::kDoor32, 2, 5,
+       "Sample", 3600, true, 0, 3},
+      {"DOOR32.SYS with CR alone and a byte order mark", "\xEF\xBB\xBF" + Join(Door32(), "\r"), DropFormat::kDoor32, 2,
+       5, "Sample", 3600, true, 0, 3},
   };
   for (const Good& c : cases) {
     SCOPED_TRACE(c.host);
@@ -100,7 +106,8 @@ TEST(DropFile, RefusesShortOrDamagedFilesNamingTheFault) {
       {"", "empty"},
       {Join(Door32(), "\r\n").substr(0, Join(Door32(), "\r\n").rfind("3\r\n")), "11 lines; this one has 10"},
       {Join(Door32({{1, "3"}}), "\r\n"), "line 1: the comm type must be a number from 0 to 2, not '3'"},
-      {Join(Door32({{1, "COMX:"}}), "\r\n"), "line 1: the comm type"},
+      {Join(Door32({{1, "COMX"}}), "\r\n"), "line 1: the comm type"},
+      {Join(DoorSys({{1, "COMX:"}}), "\r\n"), "line 1: the port must be COM0: to COM99:, not 'COMX:'"},
       {Join(Door32({{2, "five"}}), "\r\n"), "line 2: the comm handle"},
       {Join(Door32({{2, "-2"}}), "\r\n"), "line 2"},
       {Join(Door32({{3, "38400baud"}}), "\r\n"), "line 3"},
@@ -108,7 +115,9 @@ TEST(DropFile, RefusesShortOrDamagedFilesNamingTheFault) {
       {Join(Door32({{9, ""}}), "\r\n"), "line 9"},
       {Join(Door32({{9, "99999999999999999999"}}), "\r\n"), "line 9"},
       {Join(Door32({{10, "5"}}), "\r\n"), "line 10: the emulation"},
-      {Join(Door32({{11, "1\x01"}}), "\r\n"), "line 11: the node must be a number from 0 to 999999999, not '1?'"},
+      {Join(Door32({{11, "1\x01"}}), "\r\n"), "line 11: the node must be a number from 0 to 999999999, not '1\\x01'"},
+      {Join(Door32({{11, "\x9b" "2J\x1b"}}), "\r\n"), "line 11: the node must be a number from 0 to 999999999, not '\xc2\xa2" "2J\\x1b'"},
+      {"\xEF\xBB\xBF" + Join(Door32({{11, "\xc2\x9b" "2J"}}), "\r\n"), "not '\\u009b" "2J'"},
       {Join(Door32(), "\r\n") + std::string(1, '\0'), "NUL"},
       {std::string(70000, '1'), "larger"},
       {Join(DoorSys({}, 30), "\r\n"), "31 or 52 lines; this one has 30"},
@@ -117,7 +126,9 @@ TEST(DropFile, RefusesShortOrDamagedFilesNamingTheFault) {
       {Join(DoorSys({{19, "-1"}}), "\r\n"), "line 19"},
       {Join(DoorSys({{20, "RIP"}}), "\r\n"), "line 20: the graphics mode must be GR, NG or 7E"},
       {Join(DoorSys({{21, "300"}}), "\r\n"), "line 21: the screen rows"},
-      {Join(DoorSys({{21, "24"}}), "\r"), "a DOOR32.SYS file has 11 lines"},  // CR alone ends no line
+      // In a file with LFs a CR alone ends no line.
+      {Join(DoorSys({{21, "24"}}), "\r") + "\n", "a DOOR32.SYS file has 11 lines; this one has 1"},
+      {"\xEF\xBB\xBF", "empty"},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 60));
@@ -125,6 +136,35 @@ TEST(DropFile, RefusesShortOrDamagedFilesNamingTheFault) {
     std::string error;
     EXPECT_FALSE(door::ParseDropFile(c.text, &drop, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+// The names go to the sysop's log: decoded from code page 437 (or UTF-8 after a
+// byte order mark) and every control escaped, so no byte of theirs reaches the
+// sysop's terminal as a control, in any locale.
+TEST(DropFile, NamesAreTheirGlyphsWithEveryControlEscaped) {
+  const struct {
+    const char* what;
+    std::string handle;  // as the file holds it
+    bool byteOrderMark;
+    std::string shown;
+  } cases[] = {
+      {"C0, DEL, CSI and OSC of an 8-bit terminal, a CR", "Ann\x1b[2J\x7f\x9b" "2J\x9d\rX", false,
+       "Ann\\x1b[2J\\x7f\xc2\xa2" "2J\xc2\xa5\\x0dX"},
+      {"code page 437 letters and lines", "\x8e\x99\xc9\xcd", false, "\xc3\x84\xc3\x96\xe2\x95\x94\xe2\x95\x90"},
+      {"a backslash, which escapes begin with", "a\\x1b", false, "a\\\\x1b"},
+      {"UTF-8: C1 controls and a direction override", "Ren\xc3\xa9\xc2\x9b\xe2\x80\xae", true,
+       "Ren\xc3\xa9\\u009b\\u202e"},
+      {"UTF-8: bytes that are no UTF-8", "\x9b\xff", true, "\\x9b\\xff"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropFile drop;
+    std::string error;
+    const std::string text = (c.byteOrderMark ? "\xEF\xBB\xBF" : "") + Join(Door32({{7, c.handle}}), "\r\n");
+    ASSERT_TRUE(door::ParseDropFile(text, &drop, &error)) << error;
+    EXPECT_EQ(drop.alias, c.shown);
+    EXPECT_EQ(drop.utf8, c.byteOrderMark);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/door/sysop_text.h"
+
 namespace door {
 
 namespace {
@@ -13,14 +15,18 @@ constexpr size_t kDoorSysLines = 31;
 constexpr size_t kLargestFile = 64 * 1024;
 constexpr long kLargestNumber = 999999999;
 
+// Lines end in CR LF or LF; in a file without a single LF, in CR alone, as
+// boards on other systems write them. A CR inside a line of a file with LFs is
+// the line's own byte (a handle may hold one).
 std::vector<std::string> SplitLines(const std::string& text) {
+  const char* ends = text.find('\n') == std::string::npos ? "\r" : "\n";
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find('\n', start);
+    size_t end = text.find(ends, start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (ends[0] == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
     start = end + 1;
   }
@@ -34,13 +40,8 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first);
 }
 
-// A name as shown in the sysop's log: one line, no control bytes.
-std::string Name(const std::string& line) {
-  std::string name = Trimmed(line);
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  return name;
-}
+// A name as the sysop's log shows it: UTF-8, controls escaped.
+std::string Shown(const std::string& text, bool utf8) { return utf8 ? FromUtf8(text) : FromCp437(text); }
 
 // A decimal number, optionally negative, within [lowest, kLargestNumber].
 bool ReadNumber(const std::string& line, long lowest, long* value) {
@@ -62,7 +63,8 @@ bool ReadNumber(const std::string& line, long lowest, long* value) {
 
 class Checker {
  public:
-  Checker(const std::vector<std::string>& lines, std::string* error) : lines_(lines), error_(error) {}
+  Checker(const std::vector<std::string>& lines, bool utf8, std::string* error)
+      : lines_(lines), utf8_(utf8), error_(error) {}
 
   bool Number(size_t line, const char* what, long lowest, long highest, long* value) {
     if (ReadNumber(lines_[line - 1], lowest, value) && *value <= highest) return true;
@@ -70,17 +72,14 @@ class Checker {
                           std::to_string(highest));
   }
   bool Fail(size_t line, const std::string& message) {
-    *error_ = "line " + std::to_string(line) + ": " + message + ", not '" + Printable(lines_[line - 1]) + "'";
+    *error_ = "line " + std::to_string(line) + ": " + message + ", not '" + Name(lines_[line - 1].substr(0, 40)) + "'";
     return false;
   }
+  std::string Name(const std::string& line) const { return Shown(Trimmed(line), utf8_); }
 
  private:
-  static std::string Printable(const std::string& text) {
-    std::string shown;
-    for (char c : text.substr(0, 40)) shown += static_cast<unsigned char>(c) < 32 ? '?' : c;
-    return shown;
-  }
   const std::vector<std::string>& lines_;
+  bool utf8_;
   std::string* error_;
 };
 
@@ -89,7 +88,7 @@ bool ParseDoor32(const std::vector<std::string>& lines, DropFile* drop, std::str
     *error = "a DOOR32.SYS file has 11 lines; this one has " + std::to_string(lines.size());
     return false;
   }
-  Checker check(lines, error);
+  Checker check(lines, drop->utf8, error);
   long commType, minutes, emulation;
   drop->format = DropFormat::kDoor32;
   if (!check.Number(1, "the comm type", 0, 2, &commType) ||
@@ -100,8 +99,8 @@ bool ParseDoor32(const std::vector<std::string>& lines, DropFile* drop, std::str
       !check.Number(11, "the node", 0, kLargestNumber, &drop->node))
     return false;
   drop->commType = static_cast<int>(commType);
-  drop->realName = Name(lines[5]);
-  drop->alias = Name(lines[6]);
+  drop->realName = check.Name(lines[5]);
+  drop->alias = check.Name(lines[6]);
   drop->secondsLeft = minutes * 60;
   drop->ansi = emulation != 0;  // Avatar, RIP and Max terminals all speak ANSI
   return true;
@@ -112,7 +111,7 @@ bool ParseDoorSys(const std::vector<std::string>& lines, DropFile* drop, std::st
     *error = "a DOOR.SYS file has 31 or 52 lines; this one has " + std::to_string(lines.size());
     return false;
   }
-  Checker check(lines, error);
+  Checker check(lines, drop->utf8, error);
   long port, seconds, minutes, rows;
   drop->format = DropFormat::kDoorSys;
   if (!ReadNumber(Trimmed(lines[0]).substr(3, Trimmed(lines[0]).size() - 4), 0, &port))
@@ -127,8 +126,8 @@ bool ParseDoorSys(const std::vector<std::string>& lines, DropFile* drop, std::st
     return check.Fail(20, "the graphics mode must be GR, NG or 7E");
   drop->commType = port == 0 ? 0 : 1;
   drop->handle = -1;
-  drop->realName = Name(lines[9]);
-  drop->alias = lines.size() >= 36 ? Name(lines[35]) : "";
+  drop->realName = check.Name(lines[9]);
+  drop->alias = lines.size() >= 36 ? check.Name(lines[35]) : "";
   // Hosts that count in minutes leave the seconds at 0, or the other way round.
   drop->secondsLeft = seconds > 0 ? seconds : minutes * 60;
   drop->ansi = graphics == "GR" || graphics == "gr";
@@ -136,15 +135,12 @@ bool ParseDoorSys(const std::vector<std::string>& lines, DropFile* drop, std::st
   return true;
 }
 
-// DOOR.SYS begins "COMn:"; DOOR32.SYS with its comm type, a number.
+// DOOR.SYS begins "COMn:"; DOOR32.SYS with its comm type, a number. A line of
+// COM and a colon is DOOR.SYS's, whatever stands between: its port is then wrong.
 bool LooksLikeDoorSys(const std::string& first) {
   const std::string line = Trimmed(first);
-  if (line.size() < 5 || line.size() > 6 || line.back() != ':') return false;
-  if ((line[0] != 'C' && line[0] != 'c') || (line[1] != 'O' && line[1] != 'o') || (line[2] != 'M' && line[2] != 'm'))
-    return false;
-  for (size_t at = 3; at + 1 < line.size(); ++at)
-    if (line[at] < '0' || line[at] > '9') return false;
-  return true;
+  if (line.size() < 4 || line.size() > 8 || line.back() != ':') return false;
+  return (line[0] == 'C' || line[0] == 'c') && (line[1] == 'O' || line[1] == 'o') && (line[2] == 'M' || line[2] == 'm');
 }
 
 }  // namespace
@@ -163,7 +159,14 @@ bool ParseDropFile(const std::string& text, DropFile* drop, std::string* error) 
     *error = "the drop file holds a NUL byte: it is damaged";
     return false;
   }
-  const std::vector<std::string> lines = SplitLines(text);
+  // A byte order mark: the board wrote UTF-8, not code page 437.
+  static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+  drop->utf8 = text.compare(0, 3, kByteOrderMark) == 0;
+  const std::vector<std::string> lines = SplitLines(drop->utf8 ? text.substr(3) : text);
+  if (lines.empty()) {
+    *error = "the drop file is empty";
+    return false;
+  }
   const bool parsed = LooksLikeDoorSys(lines[0]) ? ParseDoorSys(lines, drop, error) : ParseDoor32(lines, drop, error);
   if (!parsed) return false;
   if (drop->alias.empty()) drop->alias = drop->realName;

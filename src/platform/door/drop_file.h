@@ -8,7 +8,8 @@
 //   DOOR.SYS    31 or 52 lines, the first "COMn:" (COM0: is local); of the rest,
 //               10 the user's name, 18 seconds left, 19 minutes left, 20 GR, NG or
 //               7E, 21 the screen's rows, 36 the alias (52 lines only).
-// Lines end in CR LF or LF. Pure: text in, fields or a message out.
+// Lines end in CR LF or LF, or in CR alone in a file with no LF. The text is code
+// page 437, or UTF-8 after a byte order mark. Pure: text in, fields or a message out.
 #pragma once
 #include <string>
 
@@ -21,6 +22,8 @@ struct DropFile {
   int commType = 0;        // 0 local, 1 serial, 2 telnet (DOOR.SYS: 0 for COM0:, else 1)
   long handle = -1;        // DOOR32's socket or comm handle; -1 when none
   long baud = 0;
+  bool utf8 = false;       // the file began with a UTF-8 byte order mark
+  // The names as the sysop's log shows them: UTF-8, controls escaped.
   std::string realName;
   std::string alias;       // the handle; the real name when the file has none
   long secondsLeft = 0;
@@ -30,7 +33,8 @@ struct DropFile {
 };
 
 // Reads the text of a drop file; false with a message naming the line and what is
-// wrong there when it is neither format or a value is out of its range.
+// wrong there when it is neither format or a value is out of its range. The
+// message shows the file's text as the log may: escaped.
 bool ParseDropFile(const std::string& text, DropFile* drop, std::string* error);
 
 }  // namespace door
