@@ -134,14 +134,17 @@ class Door:
     socket whose number is in DOOR32.SYS), 'pty' (standard I/O on a pseudo-terminal
     left cooked with echo, as hosts leave it; with shared_stderr standard error is
     that terminal too, as ENiGMA½ has it), 'connect' (the door connects to a port,
-    as ENiGMA½'s socket doors do) or 'pipes'."""
+    as ENiGMA½'s socket doors do) or 'pipes'. preexec runs in the door's process
+    before it starts (another user, a limit); before is what a socket caller's
+    client has sent by the time the door starts; drop_name names the drop file
+    (one per node, for calls at once)."""
 
     def __init__(self, morvisk, folder, how, drop=None, extra=(), caller_options=None, small_buffers=False,
-                 shared_stderr=False, minutes=60):
+                 shared_stderr=False, minutes=60, preexec=None, before=None, drop_name=None):
         self.folder, self.how = folder, how
         self.master = self.client = None
         caller_options = caller_options or {}
-        drop_path = os.path.join(folder, "door32.sys" if drop is None or drop[:1] != b"C" else "door.sys")
+        drop_path = os.path.join(folder, drop_name or ("door32.sys" if drop is None or drop[:1] != b"C" else "door.sys"))
         args = [morvisk, "--door", drop_path, "--dir", os.path.join(folder, "run")]
         os.makedirs(os.path.join(folder, "run"), exist_ok=True)
         pass_fds, stdin = (), None
@@ -184,8 +187,11 @@ class Door:
             self.pipe_out, from_door = os.pipe()
             stdin, stdout = to_door, from_door
         stderr = stdout if shared_stderr else subprocess.PIPE
+        # before(client): what the caller's client sends before the door starts.
+        if before is not None and self.client is not None:
+            self.client.sendall(before)
         self.process = subprocess.Popen(args + list(extra), stdin=stdin, stdout=stdout, stderr=stderr,
-                                        pass_fds=pass_fds, start_new_session=True, cwd=folder)
+                                        pass_fds=pass_fds, start_new_session=True, cwd=folder, preexec_fn=preexec)
         self.log = b""
         if how == "socket":
             server.close()

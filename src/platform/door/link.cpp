@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace door {
@@ -16,13 +15,12 @@ namespace {
 // whole frame inside the kernel's buffers too.
 constexpr size_t kWriteChunk = 4096;
 
-long long NowMs() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 }  // namespace
+
+int MillisecondsUntil(std::chrono::steady_clock::time_point end) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  return left.count() <= 0 ? 0 : left.count() > 1000000 ? 1000000 : static_cast<int>(left.count());
+}
 
 Link::Link(int input, int output, bool telnet) : input_(input), output_(output), telnet_(telnet) {
   outputFlags_ = fcntl(output_, F_GETFL);
@@ -90,6 +88,12 @@ bool Link::Send(const char* bytes, size_t length) {
   return Flush();
 }
 
+bool Link::SendTelnetCommands(const std::string& commands) {
+  if (gone_ || !telnet_) return !gone_;
+  queue_ += commands;
+  return Flush();
+}
+
 bool Link::Flush() {
   while (!gone_ && sent_ < queue_.size()) {
     size_t length = queue_.size() - sent_;
@@ -112,12 +116,12 @@ bool Link::Flush() {
 }
 
 bool Link::Drain(int milliseconds) {
-  const long long end = NowMs() + milliseconds;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (Flush() && Behind()) {
-    const long long left = end - NowMs();
+    const int left = MillisecondsUntil(end);
     if (left <= 0) return false;
     struct pollfd fd = {output_, POLLOUT, 0};
-    poll(&fd, 1, static_cast<int>(left));
+    poll(&fd, 1, left);
   }
   return !gone_;
 }

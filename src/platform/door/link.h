@@ -6,13 +6,18 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <string>
 #include <termios.h>
+
+#include <chrono>
+#include <string>
 
 #include "platform/door/telnet.h"
 #include "platform/host/connection.h"
 
 namespace door {
+
+// For a poll that waits until end: 0 once it has passed.
+int MillisecondsUntil(std::chrono::steady_clock::time_point end);
 
 class Link : public host::Connection {
  public:
@@ -40,6 +45,8 @@ class Link : public host::Connection {
   // link takes now. False once the caller is gone.
   bool Send(const char* bytes, size_t length);
   bool Send(const std::string& bytes) override { return Send(bytes.data(), bytes.size()); }
+  // Queues telnet commands as they are, on a telnet link only.
+  bool SendTelnetCommands(const std::string& commands);
   // Writes what the link takes now; false once the caller is gone.
   bool Flush() override;
   bool Behind() const override { return sent_ < queue_.size(); }

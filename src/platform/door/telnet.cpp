@@ -5,8 +5,8 @@ namespace door {
 
 namespace {
 
-constexpr uint8_t kSe = 240, kSb = 250, kWill = 251, kDont = 254;
-constexpr uint8_t kNaws = 31;
+constexpr uint8_t kSe = 240, kSb = 250, kWill = 251, kDo = 253, kDont = 254;
+constexpr uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3, kNaws = 31;
 
 }  // namespace
 
@@ -68,6 +68,12 @@ bool TelnetInput::WindowSize(int* columns, int* rows) const {
   *columns = columns_;
   *rows = rows_;
   return true;
+}
+
+std::string TelnetCharacterMode() {
+  const uint8_t commands[] = {kIac, kWill, kEcho,   kIac, kWill, kSuppressGoAhead, kIac, kDo, kSuppressGoAhead,
+                              kIac, kWill, kBinary, kIac, kDo,   kBinary,          kIac, kDo, kNaws};
+  return std::string(reinterpret_cast<const char*>(commands), sizeof commands);
 }
 
 void AppendTelnetData(const char* bytes, size_t length, std::string& out) {

@@ -5,7 +5,8 @@
 // WILL/WONT/DO/DONT option, IAC SB ... IAC SE and the other two-byte commands are
 // dropped. A window-size subnegotiation
 // (IAC SB 31 w w h h IAC SE) is kept as a size hint. Nothing is answered: the
-// host negotiated the connection before the door started.
+// host negotiated the connection before the door started, or the door asked for
+// character mode once (TelnetCharacterMode) and takes what the client does.
 // Pure: bytes in, bytes out, whatever the splits.
 #pragma once
 #include <stddef.h>
@@ -32,6 +33,13 @@ class TelnetInput {
   size_t subLength_ = 0;
   int columns_ = 0, rows_ = 0;
 };
+
+// What a telnet server sends to put a client in character mode, for a door with
+// no board before it: the server echoes (WILL ECHO), no go-aheads either way
+// (WILL and DO SUPPRESS-GO-AHEAD), eight-bit data both ways (WILL and DO BINARY),
+// and the client's window size asked for (DO NAWS). What the client answers is
+// dropped with the other commands.
+std::string TelnetCharacterMode();
 
 // Appends bytes to out with every 255 doubled.
 void AppendTelnetData(const char* bytes, size_t length, std::string& out);

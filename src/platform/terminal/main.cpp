@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sysexits.h>
 #include <unistd.h>
 
 #include <string>
@@ -25,9 +26,8 @@
 
 namespace {
 
-// Statuses of this front end; no run of the program ends with them.
-constexpr int kBadUsage = 64;
-constexpr int kNoTerminal = 69;
+// Statuses of this front end (sysexits.h's EX_USAGE and EX_UNAVAILABLE); no run
+// of the program ends with them.
 constexpr int kBreakStatus = 255;
 
 const char kUsage[] =
@@ -41,7 +41,7 @@ const char kUsage[] =
 
 int Refuse(const char* message) {
   fprintf(stderr, "morvisk: %s\n", message);
-  return kNoTerminal;
+  return EX_UNAVAILABLE;
 }
 
 // The run folder as a path to show. A folder since deleted has none, but Linux
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     const bool known = strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0;
     fprintf(stderr, "morvisk: unknown argument '%s'\n", argv[known ? 2 : 1]);
     fprintf(stderr, kUsage, ansi::kDefaultEscapeTimeoutMs);
-    return kBadUsage;
+    return EX_USAGE;
   }
   if (!terminal::OnTerminal())
     return Refuse("standard input and output must be a terminal (morvisk-replay runs the program from a key script)");

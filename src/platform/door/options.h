@@ -1,0 +1,24 @@
+// The door's command line.
+#pragma once
+#include <string>
+
+namespace door {
+
+struct Options {
+  const char* dropFile = nullptr;
+  const char* dir = ".";
+  const char* logFile = nullptr;  // --log: the sysop's lines appended here too
+  int port = 0;                   // --connect
+  bool negotiate = false;         // --negotiate: no board between the client and the door
+  int columns = 0, rows = 0;      // the host's size hints; 0: unknown
+  long idleNotice = 300, idleEnd = 60;
+  long replyWaitMs = 2000;
+};
+
+extern const char kUsage[];
+
+// False with the first fault in *fault; the options after it are still read, so
+// that a --log given anywhere takes the message.
+bool ReadOptions(int argc, char** argv, Options* options, std::string* fault);
+
+}  // namespace door
