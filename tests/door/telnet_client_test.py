@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""A real telnet client calls the door: Debian's telnet in tmux, connected to a
-loopback server (socat) that, as a BBS does, puts the client in character mode and
-starts morvisk --door on the connection. The example application typed there
-must land byte for byte.
+"""A real telnet client calls the door: Debian's telnet in tmux, on loopback.
+board: a server (socat) that, as a BBS does, puts the client in character mode
+and starts morvisk --door on the connection. service: no board at all, the
+door started per connection as the example systemd units start it (by
+systemd-socket-activate, with the units' own command line), asking for
+character mode itself. The example application typed there must land byte for
+byte.
 
-usage: telnet_client_test.py MORVISK
+usage: telnet_client_test.py MORVISK board|service
 """
 import os
 import shutil
@@ -17,7 +20,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from example_run import EXAMPLE_FILE  # noqa: E402
 
-MORVISK = os.path.abspath(sys.argv[1])
+MORVISK, MODE = os.path.abspath(sys.argv[1]), sys.argv[2]
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "examples")
 # The example run's keys as typed at the client; Enter is CR, sent by telnet as CR NUL.
 EXAMPLE_KEYS = "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn"
 # IAC WILL ECHO, IAC WILL SUPPRESS-GO-AHEAD: the server echoes, the client sends each key at once.
@@ -47,21 +51,32 @@ def main():
     try:
         run = os.path.join(folder, "run")
         os.mkdir(run)
-        drop = os.path.join(folder, "door32.sys")
-        with open(drop, "wb") as f:
-            f.write(b"0\r\n-1\r\n38400\r\nTest BBS\r\n1\r\nJane Doe\r\nSample\r\n50\r\n60\r\n1\r\n1\r\n")
         port = free_port()
-        script = os.path.join(folder, "door.sh")
-        with open(script, "w") as f:
-            f.write("#!/bin/sh\nprintf '%s'\nexec %s --door %s --dir %s\n" % (CHARACTER_MODE, MORVISK, drop, run))
-        os.chmod(script, 0o755)
         log_path = os.path.join(folder, "door.log")
         log = open(log_path, "wb")
-        # socat's own lines (-d -d) say when it listens; the door's lines for the sysop follow.
-        server = subprocess.Popen(["socat", "-d", "-d", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr" % port,
-                                   "EXEC:" + script], stderr=log)
-        if not wait(lambda: b"listening on" in open(log_path, "rb").read(), 30):
-            failures.append("socat never listened")
+        if MODE == "board":
+            drop = os.path.join(folder, "door32.sys")
+            with open(drop, "wb") as f:
+                f.write(b"0\r\n-1\r\n38400\r\nTest BBS\r\n1\r\nJane Doe\r\nSample\r\n50\r\n60\r\n1\r\n1\r\n")
+            script = os.path.join(folder, "door.sh")
+            with open(script, "w") as f:
+                f.write("#!/bin/sh\nprintf '%s'\nexec %s --door %s --dir %s\n" % (CHARACTER_MODE, MORVISK, drop, run))
+            os.chmod(script, 0o755)
+            # socat's own lines (-d -d) say when it listens; the door's lines for the sysop follow.
+            server = subprocess.Popen(["socat", "-d", "-d", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr" % port,
+                                       "EXEC:" + script], stderr=log)
+            listening = b"listening on"
+        else:
+            # The service unit's own command line, its paths moved into the test's folder.
+            unit = open(os.path.join(EXAMPLES, "morvisk-door@.service")).read()
+            command = [line for line in unit.splitlines() if line.startswith("ExecStart=")][0][len("ExecStart="):]
+            command = command.replace("/usr/bin/morvisk", MORVISK).replace(
+                "/etc/morvisk/door32.sys", os.path.join(EXAMPLES, "door32.sys")).replace("/var/lib/morvisk", run)
+            server = subprocess.Popen(["systemd-socket-activate", "--inetd", "--accept", "--listen",
+                                       "127.0.0.1:%d" % port] + command.split(), stderr=log)
+            listening = b"Listening on"
+        if not wait(lambda: listening in open(log_path, "rb").read(), 30):
+            failures.append("the server never listened: %r" % open(log_path, "rb").read())
             return failures
         env = dict(os.environ)
         env.pop("TMUX", None)
@@ -92,6 +107,8 @@ def main():
         sysop = open(log_path, "rb").read().decode(errors="replace")
         if "ended: completed, status 0" not in sysop:
             failures.append("the sysop's log says %r" % sysop)
+        if MODE == "service" and "a socket from 127.0.0.1:" not in sysop:
+            failures.append("the sysop's log does not name the caller's address: %r" % sysop)
     finally:
         subprocess.run(tmux + ["kill-server"], capture_output=True)
         if server is not None:

@@ -86,7 +86,8 @@ def main():
         root = stage + prefix
         expected = {"bin/morvisk", "bin/morvisk-replay", "share/man/man1/morvisk.1",
                     "share/man/man1/morvisk-replay.1", "share/doc/morvisk/README.md",
-                    "share/doc/morvisk/LICENSE"}
+                    "share/doc/morvisk/LICENSE", "share/doc/morvisk/examples/morvisk-door.socket",
+                    "share/doc/morvisk/examples/morvisk-door@.service", "share/doc/morvisk/examples/door32.sys"}
         if with_com:
             expected.add("share/morvisk/MORVISK.COM")
         found = installed_files(stage)

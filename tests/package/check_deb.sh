@@ -28,6 +28,10 @@ expected="./
 ./usr/share/doc/morvisk/README.md.gz
 ./usr/share/doc/morvisk/changelog.gz
 ./usr/share/doc/morvisk/copyright
+./usr/share/doc/morvisk/examples/
+./usr/share/doc/morvisk/examples/door32.sys
+./usr/share/doc/morvisk/examples/morvisk-door.socket
+./usr/share/doc/morvisk/examples/morvisk-door@.service
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/morvisk-replay.1.gz
