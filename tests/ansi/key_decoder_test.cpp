@@ -64,7 +64,9 @@ const Case kCases[] = {
     {"escape_escape", {"\x1b\x1b"}, true, {Chr(27, 1), Chr(27, 1)}},
     {"escape_then_key_sequence", {"\x1b\x1b[A"}, false, {Chr(27, 1), Ext(72)}},
     {"unfinished_sequence_times_out_to_nothing", {"\x1b[1;"}, true, {}},
-    {"alt_letter", {"\x1bx"}, false, {Ext(45)}},
+    {"alt_letter_or_digit", {"\x1bx\x1bQ\x1b" "1\x1b" "9\x1b" "0"}, false, {Ext(45), Ext(16), Ext(120), Ext(128), Ext(129)}},
+    {"nul_is_ctrl_at", {std::string(1, '\0')}, false, {Ext(3)}},
+    {"house_glyph_is_127", {"\xe2\x8c\x82"}, false, {Chr(127)}},
     // Garbage: swallowed whole, never leaked as keys.
     {"unknown_csi", {"\x1b[999~a\x1b[5X\x1b[?1;2cb"}, false, {Chr('a'), Chr('b')}},
     {"mouse_reports", {"\x1b[<0;10;5M\x1b[M !!x"}, false, {Chr('x')}},
@@ -74,7 +76,7 @@ const Case kCases[] = {
     {"unended_string_times_out", {"\x1b]"}, true, {}},
     {"overlong_sequence", {"\x1b[" + std::string(200, '1') + "~k"}, false, {Chr('k')}},
     // Bracketed paste: characters typed, control characters dropped.
-    {"paste", {"\x1b[200~ab\x1b\r\ncd\t\x7f\x1b[A\x1b[201~e"}, false,
+    {"paste", {"\x1b[200~ab\x1b\r\ncd\t\x7f\x1b[A" + std::string(1, '\0') + "\xe2\x8c\x82\x1b[201~e"}, false,
      {Chr('a'), Chr('b'), Chr('c'), Chr('d'), Chr('e')}},
     {"paste_split", {"\x1b[20", "0~h\xc3", "\xa9\x1b", "[201~\r"}, false, {Chr('h'), Chr(130), Chr(13, 28)}},
     {"paste_escape_at_end_is_no_key", {"\x1b[200~x\x1b"}, true, {Chr('x')}},

@@ -198,7 +198,7 @@ bool KeyDecoder::BbsSequence(const std::string& middle, char final, std::vector<
   }
   const int key = count == 0 ? BbsLetterKey(final) : -1;
   if (key < 0) return false;
-  Extended(kScanCodes[key][kPlain], keys);
+  Emit(Extended(key), keys);
   return true;
 }
 
@@ -212,7 +212,7 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t length, std::vector<emulated:
 }
 
 void KeyDecoder::Timeout(std::vector<emulated::Key>& keys) {
-  if (kind_ == Kind::kEscape && sequence_.size() == 1 && !pasting_) Character(kEscape, 1, keys);
+  if (kind_ == Kind::kEscape && sequence_.size() == 1) Emit(kEscapeKey, keys);
   Drop();
   utf8Needed_ = 0;
 }
@@ -248,13 +248,10 @@ void KeyDecoder::FinishString() {
   if (ColourSpec(text.substr(at + 1), reply.rgb)) Reply(reply);
 }
 
-void KeyDecoder::Character(uint8_t character, uint8_t scanCode, std::vector<emulated::Key>& keys) {
-  if (pasting_ && (character < 32 || character == 127)) return;
-  keys.push_back(emulated::Key{character, scanCode});
-}
-
-void KeyDecoder::Extended(uint8_t scanCode, std::vector<emulated::Key>& keys) {
-  if (!pasting_) keys.push_back(emulated::Key{0, scanCode});
+void KeyDecoder::Emit(emulated::Key key, std::vector<emulated::Key>& keys) {
+  // An extended key's character is 0, so a paste drops it as well.
+  if (pasting_ && (key.character < 32 || key.character == 127)) return;
+  keys.push_back(key);
 }
 
 void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
@@ -299,7 +296,7 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
   if (byte == kEscape) {
     // A new sequence starts: whatever came before it is cut short. Escape Escape
     // is a lone Escape followed by whatever the second one begins.
-    if (kind_ == Kind::kEscape) Character(kEscape, 1, keys);
+    if (kind_ == Kind::kEscape) Emit(kEscapeKey, keys);
     Drop();
     BeginEscape();
     return;
@@ -358,7 +355,7 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
 
 void KeyDecoder::PlainByte(uint8_t byte, std::vector<emulated::Key>& keys) {
   if (cp437Input_ && byte >= 0x80) {
-    Character(byte, 0, keys);  // code page 437, as the terminal sends it
+    Emit({byte, 0}, keys);  // code page 437, as the terminal sends it
     return;
   }
   if (utf8Needed_ > 0) {
@@ -368,7 +365,7 @@ void KeyDecoder::PlainByte(uint8_t byte, std::vector<emulated::Key>& keys) {
         const int code = utf8Value_ >= 0x80 ? cp437::FromCodePoint(utf8Value_) : -1;  // overlong forms are refused
         // U+2400 is only the stand-in glyph of byte 0: a key of character 0 and
         // scan code 0 is no key that a PC keyboard gives.
-        if (code > 0) Character(static_cast<uint8_t>(code), 0, keys);
+        if (code > 0) Emit({static_cast<uint8_t>(code), 0}, keys);
       }
       return;
     }
@@ -382,16 +379,16 @@ void KeyDecoder::PlainByte(uint8_t byte, std::vector<emulated::Key>& keys) {
   } else if (byte >= 0x80) {
     // a stray continuation byte or an impossible lead: nothing
   } else if (byte == 127 || byte == 8) {
-    Character(8, 14, keys);
+    Emit(kBackspaceKey, keys);
   } else if (byte == 13) {
-    Character(13, 28, keys);
+    Emit(kEnterKey, keys);
     enterPairPending_ = bbs_;
   } else if (byte == 9) {
-    Character(9, 15, keys);
+    Emit(kTabKey, keys);
   } else if (byte == 0) {
-    if (!pasting_) keys.push_back(emulated::Key{0, 3});  // Ctrl-@ (Ctrl-2 on a PC)
+    Emit(kCtrlAtKey, keys);
   } else {
-    Character(byte, 0, keys);
+    Emit({byte, 0}, keys);
   }
 }
 
@@ -401,21 +398,19 @@ void KeyDecoder::Finish(std::vector<emulated::Key>& keys) {
   Drop();
   for (const Added& added : added_) {
     if (added.bytes == sequence) {
-      Extended(added.scanCode, keys);
+      Emit({0, added.scanCode}, keys);
       return;
     }
   }
   const char final = sequence.back();
   if (kind == Kind::kEscape) {
     // Alt and a letter or a digit; Escape and anything else means nothing.
-    if (final >= 'a' && final <= 'z') Extended(kLetterScanCodes[final - 'a'], keys);
-    if (final >= 'A' && final <= 'Z') Extended(kLetterScanCodes[final - 'A'], keys);
-    if (final >= '1' && final <= '9') Extended(static_cast<uint8_t>(120 + final - '1'), keys);
-    if (final == '0') Extended(129, keys);
+    emulated::Key alt;
+    if (AltKey(final, &alt)) Emit(alt, keys);
     return;
   }
   if (kind == Kind::kLinuxFunction) {
-    if (final >= 'A' && final <= 'E') Extended(kScanCodes[kF1 + final - 'A'][kPlain], keys);
+    if (final >= 'A' && final <= 'E') Emit(Extended(kF1 + final - 'A'), keys);
     return;
   }
   // Between the introducer ("ESC [" or "ESC O") and the final byte.
@@ -437,9 +432,9 @@ void KeyDecoder::Finish(std::vector<emulated::Key>& keys) {
     // Some terminals put the modifier straight after "ESC O".
     const Modifier modifier = FromXtermModifier(count > 0 ? numbers[0] : 1);
     const int key = LetterKey(final);
-    if (key >= 0) Extended(kScanCodes[key][modifier], keys);
-    if (final >= 'a' && final <= 'd') Extended(kScanCodes[LetterKey(static_cast<char>(final - 32))][kCtrl], keys);
-    if (final == 'M') Character(13, 28, keys);  // the keypad's Enter
+    if (key >= 0) Emit(Extended(key, modifier), keys);
+    if (final >= 'a' && final <= 'd') Emit(Extended(LetterKey(static_cast<char>(final - 32)), kCtrl), keys);
+    if (final == 'M') Emit(kEnterKey, keys);  // the keypad's Enter
     return;
   }
   if (final == '~' || final == '$' || final == '^' || final == '@') {
@@ -457,26 +452,26 @@ void KeyDecoder::Finish(std::vector<emulated::Key>& keys) {
     if (final == '$') modifier = kShift;
     if (final == '^' || final == '@') modifier = kCtrl;
     if (final != '~' && count != 1) return;
-    Extended(kScanCodes[key][modifier], keys);
+    Emit(Extended(key, modifier), keys);
     return;
   }
   if (final == 'Z' && count == 0) {
-    Extended(15, keys);  // Shift-Tab
+    Emit(kShiftTabKey, keys);
     return;
   }
   if (final >= 'a' && final <= 'd' && count == 0) {
-    Extended(kScanCodes[LetterKey(static_cast<char>(final - 32))][kShift], keys);
+    Emit(Extended(LetterKey(static_cast<char>(final - 32)), kShift), keys);
     return;
   }
   const int key = LetterKey(final);
   if (key < 0) return;
   // "ESC [ A" alone, or "ESC [ 1 ; mod A" with a modifier.
   if (count == 0) {
-    Extended(kScanCodes[key][kPlain], keys);
+    Emit(Extended(key), keys);
   } else if (count == 2 && numbers[0] == 1) {
-    Extended(kScanCodes[key][FromXtermModifier(numbers[1])], keys);
+    Emit(Extended(key, FromXtermModifier(numbers[1])), keys);
   } else if (count == 1 && numbers[0] == 1) {
-    Extended(kScanCodes[key][kPlain], keys);
+    Emit(Extended(key), keys);
   }
 }
 

@@ -109,8 +109,8 @@ class KeyDecoder {
   void Finish(std::vector<emulated::Key>& keys);
   void Drop();
   void BeginEscape();
-  void Character(uint8_t character, uint8_t scanCode, std::vector<emulated::Key>& keys);
-  void Extended(uint8_t scanCode, std::vector<emulated::Key>& keys);
+  // Appends key, but inside a paste only a character that is not a control code.
+  void Emit(emulated::Key key, std::vector<emulated::Key>& keys);
   bool BbsSequence(const std::string& middle, char final, std::vector<emulated::Key>& keys);
   void Reply(const TerminalReply& reply);
   void FinishString();

@@ -2,16 +2,40 @@
 
 namespace emulated::pc {
 
-const uint8_t kScanCodes[kPcKeyCount][4] = {
-    {72, 72, 141, 152},  {80, 80, 145, 160},  {75, 75, 115, 155},  {77, 77, 116, 157},
-    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},  {59, 84, 94, 104},   {60, 85, 95, 105},
-    {61, 86, 96, 106},   {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},
-    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},  {68, 93, 103, 113},
-    {133, 135, 137, 139}, {134, 136, 138, 140},
-};
+namespace {
 
+// The scan codes of the letter keys a to z.
 const uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+// A letter's place in a to z, or -1.
+int LetterIndex(long character) {
+  if (character >= 'a' && character <= 'z') return static_cast<int>(character - 'a');
+  if (character >= 'A' && character <= 'Z') return static_cast<int>(character - 'A');
+  return -1;
+}
+
+}  // namespace
+
+bool AltKey(long character, Key* key) {
+  const int letter = LetterIndex(character);
+  if (letter >= 0) {
+    *key = Key{0, kLetterScanCodes[letter]};
+  } else if (character >= '1' && character <= '9') {
+    *key = Key{0, static_cast<uint8_t>(120 + character - '1')};
+  } else if (character == '0') {
+    *key = Key{0, 129};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool CtrlLetterKey(long character, Key* key) {
+  const int letter = LetterIndex(character);
+  if (letter < 0) return false;
+  *key = Key{static_cast<uint8_t>(letter + 1), kLetterScanCodes[letter]};
+  return true;
+}
 
 }  // namespace emulated::pc

@@ -3,24 +3,29 @@
 #include <cstdio>
 
 #include "platform/emulated/cp437.h"
+#include "platform/emulated/pc_keys.h"
 
 namespace replay {
 
 namespace {
 
+using namespace emulated::pc;
+
 struct NamedKey {
   const char* name;
-  uint8_t character;
-  uint8_t scanCode;
+  emulated::Key key;
 };
 
 const NamedKey kNamedKeys[] = {
-    {"Enter", 13, 28}, {"Esc", 27, 1},   {"BS", 8, 14},    {"Tab", 9, 15},   {"Space", 32, 57},
-    {"Up", 0, 72},     {"Down", 0, 80},  {"Left", 0, 75},  {"Right", 0, 77}, {"Home", 0, 71},
-    {"End", 0, 79},    {"PgUp", 0, 73},  {"PgDn", 0, 81},  {"Ins", 0, 82},   {"Del", 0, 83},
-    {"F1", 0, 59},     {"F2", 0, 60},    {"F3", 0, 61},    {"F4", 0, 62},    {"F5", 0, 63},
-    {"F6", 0, 64},     {"F7", 0, 65},    {"F8", 0, 66},    {"F9", 0, 67},    {"F10", 0, 68},
-    {"F11", 0, 133},   {"F12", 0, 134},
+    {"Enter", kEnterKey},          {"Esc", kEscapeKey},           {"BS", kBackspaceKey},
+    {"Tab", kTabKey},              {"Space", kSpaceKey},          {"Up", Extended(kUp)},
+    {"Down", Extended(kDown)},     {"Left", Extended(kLeft)},     {"Right", Extended(kRight)},
+    {"Home", Extended(kHome)},     {"End", Extended(kEnd)},       {"PgUp", Extended(kPgUp)},
+    {"PgDn", Extended(kPgDn)},     {"Ins", Extended(kIns)},       {"Del", Extended(kDel)},
+    {"F1", Extended(kF1)},         {"F2", Extended(kF1 + 1)},     {"F3", Extended(kF1 + 2)},
+    {"F4", Extended(kF1 + 3)},     {"F5", Extended(kF1 + 4)},     {"F6", Extended(kF1 + 5)},
+    {"F7", Extended(kF1 + 6)},     {"F8", Extended(kF1 + 7)},     {"F9", Extended(kF1 + 8)},
+    {"F10", Extended(kF1 + 9)},    {"F11", Extended(kF1 + 10)},   {"F12", Extended(kF1 + 11)},
 };
 
 class Parser {
@@ -110,7 +115,7 @@ class Parser {
     }
     for (const NamedKey& named : kNamedKeys) {
       if (name == named.name) {
-        *key = ScriptKey{{named.character, named.scanCode}, false};
+        *key = ScriptKey{named.key, false};
         return true;
       }
     }

@@ -2,6 +2,8 @@
 // defines a macro for every capability name, so nothing else includes it.
 #include "platform/terminal/terminfo.h"
 
+#include "platform/emulated/pc_keys.h"
+
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
@@ -10,16 +12,22 @@ namespace terminal {
 
 namespace {
 
+using namespace emulated::pc;
+
 struct KeyCapability {
   const char* name;
-  uint8_t scanCode;
+  emulated::Key key;
 };
 
 const KeyCapability kKeyCapabilities[] = {
-    {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"kend", 79},
-    {"kich1", 82}, {"kdch1", 83}, {"kpp", 73},   {"knp", 81},   {"kf1", 59},   {"kf2", 60},
-    {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},   {"kf7", 65},   {"kf8", 66},
-    {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134}, {"kcbt", 15},
+    {"kcuu1", Extended(kUp)},     {"kcud1", Extended(kDown)},   {"kcub1", Extended(kLeft)},
+    {"kcuf1", Extended(kRight)},  {"khome", Extended(kHome)},   {"kend", Extended(kEnd)},
+    {"kich1", Extended(kIns)},    {"kdch1", Extended(kDel)},    {"kpp", Extended(kPgUp)},
+    {"knp", Extended(kPgDn)},     {"kf1", Extended(kF1)},       {"kf2", Extended(kF1 + 1)},
+    {"kf3", Extended(kF1 + 2)},   {"kf4", Extended(kF1 + 3)},   {"kf5", Extended(kF1 + 4)},
+    {"kf6", Extended(kF1 + 5)},   {"kf7", Extended(kF1 + 6)},   {"kf8", Extended(kF1 + 7)},
+    {"kf9", Extended(kF1 + 8)},   {"kf10", Extended(kF1 + 9)},  {"kf11", Extended(kF1 + 10)},
+    {"kf12", Extended(kF1 + 11)}, {"kcbt", kShiftTabKey},
 };
 
 }  // namespace
@@ -33,7 +41,7 @@ TerminfoFacts ReadTerminfo() {
   for (const KeyCapability& capability : kKeyCapabilities) {
     const char* sequence = tigetstr(const_cast<char*>(capability.name));
     if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;
-    facts.keys.push_back(TerminfoKey{sequence, capability.scanCode});
+    facts.keys.push_back(TerminfoKey{sequence, capability.key.scanCode});
   }
   // The library keeps the entry; nothing of it is needed any more.
   del_curterm(cur_term);

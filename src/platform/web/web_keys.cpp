@@ -12,7 +12,7 @@ using namespace emulated::pc;
 
 struct NamedKey {
   const char* name;
-  int key;  // a PcKey
+  int key;  // an ExtendedKey
 };
 
 const NamedKey kNamedKeys[] = {
@@ -47,17 +47,17 @@ KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::K
   const bool alt = (modifiers & kAltKey) != 0;
   if (key == "Cancel" || (ctrl && key == "Pause")) return KeyAction::kBreak;
   if (key == "Enter") {
-    keys.push_back({13, 28});
+    keys.push_back(kEnterKey);
   } else if (key == "Backspace") {
-    keys.push_back({8, 14});
+    keys.push_back(kBackspaceKey);
   } else if (key == "Escape") {
-    keys.push_back({27, 1});
+    keys.push_back(kEscapeKey);
   } else if (key == "Tab") {
     return KeyAction::kForTheBrowser;
   } else {
     for (const NamedKey& named : kNamedKeys) {
       if (key == named.name) {
-        keys.push_back({0, kScanCodes[named.key][PcModifier(modifiers)]});
+        keys.push_back(Extended(named.key, PcModifier(modifiers)));
         return KeyAction::kTyped;
       }
     }
@@ -68,16 +68,15 @@ KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::K
       if (modifiers & kShiftKey) return KeyAction::kForTheBrowser;
       const long lower = codePoint >= 'A' && codePoint <= 'Z' ? codePoint + 32 : codePoint;
       if (lower == 'c') return KeyAction::kBreak;
-      if (lower < 'a' || lower > 'z' || lower == 'v') return KeyAction::kForTheBrowser;
-      keys.push_back({static_cast<uint8_t>(lower - 'a' + 1), kLetterScanCodes[lower - 'a']});
+      emulated::Key control;
+      if (lower == 'v' || !CtrlLetterKey(lower, &control)) return KeyAction::kForTheBrowser;
+      keys.push_back(control);
       return KeyAction::kTyped;
     }
     if (alt && !ctrl) {
-      if (codePoint >= 'a' && codePoint <= 'z') keys.push_back({0, kLetterScanCodes[codePoint - 'a']});
-      else if (codePoint >= 'A' && codePoint <= 'Z') keys.push_back({0, kLetterScanCodes[codePoint - 'A']});
-      else if (codePoint >= '1' && codePoint <= '9') keys.push_back({0, static_cast<uint8_t>(120 + codePoint - '1')});
-      else if (codePoint == '0') keys.push_back({0, 129});
-      else return KeyAction::kForTheBrowser;
+      emulated::Key altKey;
+      if (!AltKey(codePoint, &altKey)) return KeyAction::kForTheBrowser;
+      keys.push_back(altKey);
       return KeyAction::kTyped;
     }
     const int code = cp437::FromCodePoint(static_cast<char32_t>(codePoint));
