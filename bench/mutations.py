@@ -32,8 +32,12 @@ JOURNAL = os.path.join(BUILD, "mutation-in-progress")
 TEST_TIMEOUT = "300"
 
 
+ESCAPES = {"n": "\n", "t": "\t", "\\": "\\"}
+
+
 def unescape(text):
-    return text.replace("\\n", "\n").replace("\\t", "\t").replace("\\\\", "\\")
+    # One pass, so that \\n is a backslash and an n, not a backslash and a line break.
+    return re.sub(r"\\(.)", lambda escape: ESCAPES.get(escape.group(1), escape.group(0)), text)
 
 
 def read_table():
