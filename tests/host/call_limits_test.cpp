@@ -1,28 +1,42 @@
 // The door's limits as the live host applies them: the caller's time left ends
-// the call with its notice; no key for the idle time shows a notice, and the idle
-// end comes that long after the notice; a key takes the notice back.
+// the call with its notice, a warning coming before; no key for the idle time,
+// counted from the first key wait, shows a notice, and the idle end comes that
+// long after the notice; a key takes the notice back. Once the application is
+// saved, nothing more is asked of the caller and the time up says it is saved.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/story.h"
+#include "platform/ansi/terminal_profile.h"
 #include "platform/door/call_limits.h"
+#include "platform/door/call_outcome.h"
+#include "platform/emulated/machine.h"
+#include "support/files.h"
 
 namespace hosttest {
 namespace {
 
 using std::chrono::seconds;
 
-door::CallLimitSettings Settings(int timeLeftS, int idleNoticeS, int idleEndS) {
+door::CallLimitSettings Settings(int timeLeftS, int idleNoticeS, int idleEndS, int warningS = 0) {
   door::CallLimitSettings settings;
   settings.timeLimited = timeLeftS >= 0;
   settings.timeLeft = seconds(timeLeftS < 0 ? 0 : timeLeftS);
+  settings.timeWarning = seconds(warningS);
   settings.idleNotice = seconds(idleNoticeS);
   settings.idleEnd = seconds(idleEndS);
   settings.timeNotice = "TIME UP";
+  settings.savedTimeNotice = "SAVED";
   settings.idleText = "IDLE";
   settings.idleEndNotice = "IDLE END";
+  settings.timeWarningText = [](int minutes) { return "WARN " + std::to_string(minutes); };
   return settings;
 }
 
@@ -30,7 +44,7 @@ door::CallLimitSettings Settings(int timeLeftS, int idleNoticeS, int idleEndS) {
 std::string Notices(const ScriptedLink& link) {
   std::string notices;
   for (size_t i = 0; i < link.sent.size(); ++i)
-    for (const char* text : {"TIME UP", "IDLE END", "IDLE"})
+    for (const char* text : {"TIME UP", "SAVED", "IDLE END", "IDLE", "WARN 1", "WARN 2", "WARN 5"})
       if (link.sent[i].find(text) != std::string::npos) {
         notices += std::string(text) + "@" + std::to_string(link.sentAt[i].count()) + " ";
         break;
@@ -47,6 +61,7 @@ struct LimitsRow {
   host::CallEnding ending;
   Ending run;
   int endsAtMs;
+  int savedAtMs = -1;  // when the application file is written; -1: never
 };
 
 TEST(CallLimits, TheHostAppliesTheDoorsLimits) {
@@ -74,8 +89,25 @@ TEST(CallLimits, TheHostAppliesTheDoorsLimits) {
        "TIME UP@45000 ", kTimeUp, kStopped, 45000},
       {"the time left runs out in a pause", Settings(5, 0, 0), Pauses(100, 1000), {}, "TIME UP@5000 ", kTimeUp,
        kStopped, 5000},
-      {"the idle notice comes in a pause too", Settings(3600, 30, 60), Pauses(40, 1000), {}, "IDLE@30000 ", kNone,
-       kProgramDone, 40000},
+      {"the idle notice comes in a pause too", Settings(3600, 30, 60), Then({ReadKey()}, Pauses(40, 1000)),
+       {Typed(0, "a")}, "IDLE@30000 ", kNone, kProgramDone, 40000},
+      {"the opening's pauses are not idle: the clock starts at the first key wait", Settings(3600, 1, 2),
+       Then(Pauses(11, 100), waiting), {}, "IDLE@2100 IDLE END@4100 ", kIdle, kStopped, 4100},
+      {"no key wait at all: never idle", Settings(3600, 1, 2), Pauses(50, 100), {}, "", kNone, kProgramDone, 5000},
+      {"a warning two minutes before the time runs out", Settings(600, 0, 0, 120), waiting, {},
+       "WARN 2@480000 TIME UP@600000 ", kTimeUp, kStopped, 600000},
+      {"less time than the warning's lead: the warning at once, the minutes rounded up", Settings(61, 0, 0, 120),
+       waiting, {}, "WARN 2@0 TIME UP@61000 ", kTimeUp, kStopped, 61000},
+      {"a minute left", Settings(50, 0, 0, 120), waiting, {}, "WARN 1@0 TIME UP@50000 ", kTimeUp, kStopped, 50000},
+      {"the warning once, keys or not", Settings(400, 0, 0, 300), waiting, {Typed(150000, "a"), Typed(200000, "b")},
+       "WARN 5@100000 TIME UP@400000 ", kTimeUp, kStopped, 400000},
+      {"saved: the time up says so, and no warning comes after", Settings(600, 0, 0, 120), waiting, {},
+       "SAVED@600000 ", kTimeUp, kStopped, 600000, 100000},
+      // Saved in a wait (here, as the story's clock says so): the wait ends when it
+      // was to, and nothing more is due, without spinning.
+      {"saved: no idle notice or end", Settings(-1, 30, 60), waiting, {}, "", kNone, kStoryOver, 30000, 10000},
+      {"saved after the idle notice: no idle end", Settings(-1, 30, 60), waiting, {}, "IDLE@30000 ", kNone, kStoryOver,
+       90000, 40000},
       {"no time left at all: the first key wait ends it", Settings(0, 300, 60), waiting, {}, "TIME UP@0 ", kTimeUp,
        kStopped, 0},
       {"no idle limit: only the time left", Settings(100, 0, 0), waiting, {}, "TIME UP@100000 ", kTimeUp, kStopped,
@@ -85,7 +117,10 @@ TEST(CallLimits, TheHostAppliesTheDoorsLimits) {
   for (const LimitsRow& row : rows) {
     SCOPED_TRACE(row.story);
     Story story;
-    door::CallLimits limits(row.settings);
+    door::CallLimitSettings settings = row.settings;
+    const int savedAt = row.savedAtMs;
+    settings.saved = [&story, savedAt] { return savedAt >= 0 && story.system.Elapsed() >= Ms(savedAt); };
+    door::CallLimits limits(settings);
     story.host.SetLimits(limits);
     story.system.Add(row.events);
     EXPECT_EQ(story.Run(row.program), row.run);
@@ -111,6 +146,89 @@ TEST(CallLimits, TheNoticeIsOnTheLastRowUntilAKey) {
   ASSERT_GT(story.link.sent.size(), notice + 1);
   EXPECT_EQ(story.link.sentAt.back(), Ms(31000));
   EXPECT_NE(story.link.sent.back().find('Z'), std::string::npos) << "the screen's row 24 drawn again";
+}
+
+// A whole call on the scripted clock, with the door's own limits: the program
+// itself, the example typed at typedAtMs, the time left running out where it
+// falls. The limits ask whether the file is saved at every step while a warning
+// is still to come, so the first answer yes is the moment of the write.
+struct WholeCall {
+  door::CallOutcome outcome{0, ""};
+  std::string notices;  // each as "what@ms"
+  Ms writtenAt{-1};     // when the program had written its file; -1: never
+  Ms endedAt{0};
+};
+
+WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
+  char folder[] = "/tmp/morvisk-call-XXXXXX";
+  EXPECT_NE(mkdtemp(folder), nullptr);
+  const int dirFd = open(folder, O_RDONLY | O_DIRECTORY);
+  WholeCall call;
+  Story story(ansi::AnsiBbsProfile(true));
+  door::CallLimitSettings settings = door::DoorCallLimits(seconds(timeLeftS), seconds(300), seconds(60));
+  const std::function<bool()> saved = settings.saved;
+  settings.saved = [&] {
+    const bool written = saved();
+    if (written && call.writtenAt < Ms(0)) call.writtenAt = story.system.Elapsed();
+    return written;
+  };
+  door::CallLimits limits(settings);
+  story.host.SetLimits(limits);
+  story.system.Add({Typed(typedAtMs, "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn")});
+  emulated::SetFilePlacement(emulated::FilePlacement::kBesideEarlier);
+  int status = emulated::kStoppedWaiting;
+  try {
+    story.host.Start();
+    status = emulated::RunProgramOnEmulatedPC(story.host, dirFd);
+  } catch (const emulated::RunStopped&) {
+  }
+  emulated::SetFilePlacement(emulated::FilePlacement::kReplaceEarlier);
+  const bool written = emulated::WrittenFileName()[0] != 0;
+  EXPECT_EQ(written, test_support::FolderNames(folder) == std::vector<std::string>{"ab-app.nfo"});
+  call.outcome = door::ConcludeCall(status, story.host.Ending(), 0, written);
+  for (size_t i = 0; i < story.link.sent.size(); ++i)
+    for (const auto& [text, name] : {std::pair{"is up: the form closes without saving.", "UNSAVED"},
+                                     std::pair{"is up. Your application is saved.", "SAVED"},
+                                     std::pair{"left on the board", "WARN"}})
+      if (story.link.sent[i].find(text) != std::string::npos)
+        call.notices += std::string(name) + "@" + std::to_string(story.link.sentAt[i].count()) + " ";
+  call.endedAt = story.system.Elapsed();
+  close(dirFd);
+  const std::string command = std::string("rm -rf '") + folder + "'";
+  EXPECT_EQ(system(command.c_str()), 0);
+  return call;
+}
+
+// The time up just before the file is written and just after it, in the closing
+// effects: the first a call without a file and the notice that says so, the
+// second a complete call whose notice says the application is saved.
+TEST(CallLimits, TheTimeUpJustBeforeAndJustAfterTheWrite) {
+  const WholeCall free = RunWholeCall(2000, 3600);
+  ASSERT_EQ(free.outcome.status, 0) << free.outcome.text;
+  ASSERT_GE(free.writtenAt, Ms(2000));
+  // The virtual clock makes every call the same: the write and the end come this
+  // long after the keys.
+  const int toWrite = static_cast<int>((free.writtenAt - Ms(2000)).count());
+  const int toEnd = static_cast<int>((free.endedAt - Ms(2000)).count());
+  ASSERT_GT(toEnd - toWrite, 2) << "the closing effects take time after the write";
+  const struct {
+    const char* moment;
+    int writeAtMs;  // with the time up at 60 s, and so a warning at the start
+    int status;
+    const char* text;
+    const char* notices;
+  } kMoments[] = {
+      {"a millisecond before the write", 60001, 1, "the caller's time was up, no file", "WARN@0 UNSAVED@60000 "},
+      {"a millisecond after the write", 59999, 0, "completed, then the caller's time was up", "WARN@0 SAVED@60000 "},
+  };
+  for (const auto& m : kMoments) {
+    SCOPED_TRACE(m.moment);
+    const WholeCall call = RunWholeCall(m.writeAtMs - toWrite, 60);
+    EXPECT_EQ(call.outcome.status, m.status);
+    EXPECT_EQ(call.outcome.text, m.text);
+    EXPECT_EQ(call.notices, m.notices);
+    EXPECT_EQ(call.endedAt, Ms(60000));
+  }
 }
 
 }  // namespace

@@ -64,16 +64,8 @@ CallOutcome RunCall(const Options& options, const DropFile& drop, int dirFd, Lin
   const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(settled.palette);
   ansi::FrameRenderer renderer(profile);
   link.SetSize(settled.columns, settled.rows);
-  CallLimitSettings settings;
-  // No time left at all ends the call at its first key wait or pause, with the notice.
-  settings.timeLimited = true;
-  settings.timeLeft = std::chrono::seconds(drop.secondsLeft);
-  settings.idleNotice = std::chrono::seconds(options.idleNotice);
-  settings.idleEnd = std::chrono::seconds(options.idleEnd);
-  settings.timeNotice = "Your time on the board is up: the form closes without saving.";
-  settings.idleText = "No key for a while: type something, or the form closes without saving.";
-  settings.idleEndNotice = "No key for too long: the form closes without saving.";
-  CallLimits limits(settings);
+  CallLimits limits(DoorCallLimits(std::chrono::seconds(drop.secondsLeft), std::chrono::seconds(options.idleNotice),
+                                   std::chrono::seconds(options.idleEnd)));
 
   emulated::ResetMachine();
   // Many callers share the folder: none replaces another's application.
