@@ -8,24 +8,9 @@
 
 #include "platform/door/read_drop_file.h"
 #include "support/files.h"
+#include "support/scratch_dir.h"
 
 namespace {
-
-class Folder {
- public:
-  Folder() {
-    char pattern[] = "/tmp/morvisk-drop-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~Folder() {
-    const std::string command = "rm -rf '" + path_ + "'";
-    if (system(command.c_str()) != 0) {}
-  }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 TEST(ReadDropFile, FindsTheNameInEitherCaseAndReadsOnlyARegularFile) {
   const struct {
@@ -48,7 +33,7 @@ TEST(ReadDropFile, FindsTheNameInEitherCaseAndReadsOnlyARegularFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Folder folder;
+    test_support::ScratchDir folder;
     if (c.onDisk != nullptr) {
       const std::string path = folder.File(c.onDisk), kind = c.kind;
       if (kind == "file") {

@@ -12,34 +12,27 @@
 
 namespace fuzz_support {
 
-
 void Finding(const std::string& what) {
   std::fprintf(stderr, "FINDING: %s\n", what.c_str());
   std::fflush(stderr);
   std::abort();
 }
 
-RunFolder::RunFolder() {
-  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string pattern = std::string(base) + "/morvisk-runs-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) Finding("cannot make a scratch folder in " + std::string(base));
-  parent_ = pattern;
-  path_ = parent_ + "/run";
+// tmpfs where there is one.
+static std::string ScratchParent() { return access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp"; }
+
+RunFolder::RunFolder() : parent_(ScratchParent()), path_(parent_.File("run")) {
   if (mkdir(path_.c_str(), 0755) != 0) Finding("cannot make " + path_);
   fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) Finding("cannot open " + path_);
 }
 
-RunFolder::~RunFolder() {
-  close(fd_);
-  const std::string command = "rm -rf '" + parent_ + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", parent_.c_str());
-}
+RunFolder::~RunFolder() { close(fd_); }
 
 std::vector<std::string> RunFolder::Names() const { return test_support::FolderNames(path_); }
 
 std::vector<std::string> RunFolder::StrayNames() const {
-  std::vector<std::string> names = test_support::FolderNames(parent_);
+  std::vector<std::string> names = parent_.Names();
   names.erase(std::remove(names.begin(), names.end(), "run"), names.end());
   return names;
 }
@@ -48,7 +41,7 @@ std::string RunFolder::Read(const std::string& name) const { return test_support
 
 void RunFolder::Empty() {
   for (const std::string& name : Names()) unlink((path_ + "/" + name).c_str());
-  for (const std::string& name : StrayNames()) unlink((parent_ + "/" + name).c_str());
+  for (const std::string& name : StrayNames()) unlink(parent_.File(name).c_str());
 }
 
 }  // namespace fuzz_support

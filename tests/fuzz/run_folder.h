@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 namespace fuzz_support {
 
 class RunFolder {
@@ -24,7 +26,8 @@ class RunFolder {
   void Empty();
 
  private:
-  std::string parent_, path_;
+  test_support::ScratchDir parent_;
+  std::string path_;
   int fd_ = -1;
 };
 

@@ -30,12 +30,16 @@
 #include <string>
 #include <vector>
 
-#include "hardening/child_run.h"
+#include "hardening/mount.h"
 #include "platform/emulated/machine.h"
 #include "run/questions.h"
+#include "support/child_run.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "support/scripts.h"
 
 using namespace hardening;
+using namespace test_support;
 
 namespace {
 
@@ -56,7 +60,7 @@ std::string LongRun(const std::string& abbreviation = "ab") {
 
 // morvisk-replay in folder with the script; setup runs in the child before exec.
 ChildResult Replay(const std::string& folder, const std::string& script, const std::function<void()>& setup = {}) {
-  Scratch work;
+  ScratchDir work;
   WriteFile(work.File("keys"), script);
   return RunChild({MORVISK_REPLAY, "--dir", folder, work.File("keys")}, setup);
 }
@@ -125,7 +129,7 @@ class ReachableReplay {
   std::string path() const { return folder_.File("morvisk-replay"); }
 
  private:
-  Scratch folder_;
+  ScratchDir folder_;
 };
 
 using FaultMatrix = ::testing::Test;
@@ -133,7 +137,7 @@ using FaultMatrix = ::testing::Test;
 // A file-size limit at, just below and just past each buffer's worth of the file:
 // every write of the file in turn fails, at once or after a short write.
 TEST_F(FaultMatrix, AFullDiskAtEachWriteKeepsTheEarlierFile) {
-  Scratch clean;
+  ScratchDir clean;
   ASSERT_EQ(Replay(clean.path(), LongRun()).status, 0);
   const long size = static_cast<long>(ReadFile(clean.File("ab-app.nfo")).size());
   ASSERT_GT(size, 4 * 128) << "the file should take several writes";
@@ -144,7 +148,7 @@ TEST_F(FaultMatrix, AFullDiskAtEachWriteKeepsTheEarlierFile) {
       if (limit < size) limits.push_back(limit);
   for (size_t i = 0; i < limits.size(); ++i) {
     SCOPED_TRACE("file-size limit " + std::to_string(limits[i]));
-    Scratch run;
+    ScratchDir run;
     const bool earlier = i % 2 == 0;  // with and without a file to keep
     if (earlier) WriteFile(run.File("ab-app.nfo"), kEarlier);
     ExpectReport(Replay(run.path(), LongRun(), FileSizeLimit(limits[i])), 101);
@@ -158,7 +162,7 @@ TEST_F(FaultMatrix, AFullDiskAtEachWriteKeepsTheEarlierFile) {
 // A small tmpfs filled up to the last page: the first write finds no room.
 TEST_F(FaultMatrix, AFullTmpfsKeepsTheEarlierFile) {
   REQUIRE_ROOT("it mounts a tmpfs");
-  Scratch run;
+  ScratchDir run;
   Mount disk = Mount::Tmpfs(run.path(), "size=64k,mode=755");
   ASSERT_TRUE(disk.ok()) << disk.error();
   WriteFile(run.File("ab-app.nfo"), kEarlier);
@@ -175,7 +179,7 @@ TEST_F(FaultMatrix, AFullTmpfsKeepsTheEarlierFile) {
 
 TEST_F(FaultMatrix, AReadOnlyMount) {
   REQUIRE_ROOT("it bind-mounts a folder read-only");
-  Scratch source, run;
+  ScratchDir source, run;
   WriteFile(source.File("ab-app.nfo"), kEarlier);
   Mount readOnly = Mount::ReadOnlyBind(source.path(), run.path());
   ASSERT_TRUE(readOnly.ok()) << readOnly.error();
@@ -189,7 +193,7 @@ TEST_F(FaultMatrix, AReadOnlyMount) {
 // failure part way through cannot keep it. Root runs it without the capabilities
 // that pass over permission bits.
 TEST_F(FaultMatrix, AFolderWithoutWritePermission) {
-  Scratch clean;
+  ScratchDir clean;
   ASSERT_EQ(Replay(clean.path(), LongRun()).status, 0);
   const std::string complete = ReadFile(clean.File("ab-app.nfo"));
   const auto denied = [] { DropPermissionOverrides(); };
@@ -199,14 +203,14 @@ TEST_F(FaultMatrix, AFolderWithoutWritePermission) {
   };
   {
     SCOPED_TRACE("no earlier file");
-    Scratch run;
+    ScratchDir run;
     chmod(run.path().c_str(), 0555);
     ExpectReport(Replay(run.path(), LongRun(), denied), 5);  // access denied
     EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{});
   }
   {
     SCOPED_TRACE("a symbolic link at the name, to a file outside the folder, is never written through");
-    Scratch run, outside;
+    ScratchDir run, outside;
     WriteFile(outside.File("elsewhere"), kEarlier);
     ASSERT_EQ(symlink(outside.File("elsewhere").c_str(), run.File("ab-app.nfo").c_str()), 0);
     chmod(run.path().c_str(), 0555);
@@ -215,7 +219,7 @@ TEST_F(FaultMatrix, AFolderWithoutWritePermission) {
   }
   {
     SCOPED_TRACE("an earlier file, written in place");
-    Scratch run;
+    ScratchDir run;
     WriteFile(run.File("ab-app.nfo"), kEarlier);
     chmod(run.path().c_str(), 0555);
     EXPECT_EQ(Replay(run.path(), LongRun(), denied).status, 0);
@@ -224,7 +228,7 @@ TEST_F(FaultMatrix, AFolderWithoutWritePermission) {
   }
   {
     SCOPED_TRACE("an earlier file, and a full disk part way");
-    Scratch run;
+    ScratchDir run;
     WriteFile(run.File("ab-app.nfo"), kEarlier);
     chmod(run.path().c_str(), 0555);
     ExpectReport(Replay(run.path(), LongRun(), deniedAndLimited), 101);
@@ -237,7 +241,7 @@ TEST_F(FaultMatrix, AFolderWithoutWritePermission) {
 TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
   {
     SCOPED_TRACE("a folder of that name");
-    Scratch run;
+    ScratchDir run;
     mkdir(run.File("ab-app.nfo").c_str(), 0755);
     WriteFile(run.File("ab-app.nfo") + "/inside", kEarlier);
     const ChildResult result = Replay(run.path(), LongRun());
@@ -251,7 +255,7 @@ TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
   {
     // As on DOS, a read-only file is not replaced, even by root.
     SCOPED_TRACE("a read-only file");
-    Scratch run;
+    ScratchDir run;
     WriteFile(run.File("ab-app.nfo"), kEarlier);
     chmod(run.File("ab-app.nfo").c_str(), 0444);
     ExpectReport(Replay(run.path(), LongRun()), 5);
@@ -262,7 +266,7 @@ TEST_F(FaultMatrix, AnExistingFileThatCannotBeReplaced) {
 
 TEST_F(FaultMatrix, AnImmutableFileIsNotReplaced) {
   REQUIRE_ROOT("chattr +i needs CAP_LINUX_IMMUTABLE");
-  Scratch run;
+  ScratchDir run;
   WriteFile(run.File("ab-app.nfo"), kEarlier);
   ASSERT_TRUE(SetImmutable(run.File("ab-app.nfo"), true)) << "chattr +i is not possible here";
   const ChildResult result = Replay(run.path(), LongRun());
@@ -292,13 +296,13 @@ struct ReplacedFileCase {
 };
 
 void ExpectReplacedFiles(const std::vector<ReplacedFileCase>& cases) {
-  Scratch clean;
+  ScratchDir clean;
   ASSERT_EQ(Replay(clean.path(), LongRun()).status, 0);
   const std::string complete = ReadFile(clean.File("ab-app.nfo"));
   const ReachableReplay reachable;
   for (const ReplacedFileCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Scratch run;
+    ScratchDir run;
     chmod(run.path().c_str(), 0777);
     const std::string file = run.File("ab-app.nfo"), other = run.File("other-name.nfo");
     if (c.earlier) {
@@ -352,7 +356,7 @@ TEST_F(FaultMatrix, AReplacedFileKeepsItsOwnerAndGroup) {
 TEST_F(FaultMatrix, ANameThatTheFileSystemRefuses) {
   if (std::system("command -v fusefat >/dev/null && PATH=$PATH:/usr/sbin:/sbin command -v mkfs.vfat >/dev/null") != 0)
     GTEST_SKIP() << "needs fusefat and mkfs.vfat (fusefat, dosfstools)";
-  Scratch image, run;
+  ScratchDir image, run;
   Mount fat = Mount::Fat(image.File("fat.img"), run.path());
   // FUSE may be closed to other users; root's mount must work.
   if (!fat.ok() && geteuid() != 0) GTEST_SKIP() << "needs root, or FUSE open to this user: " << fat.error();
@@ -382,14 +386,14 @@ TEST_F(FaultMatrix, TheRunFolderCheckFindsWhatTheWriteWouldFind) {
   std::string reason;
   {
     SCOPED_TRACE("a folder that can be written");
-    Scratch run;
+    ScratchDir run;
     WriteFile(run.File("ab-app.nfo"), kEarlier);
     EXPECT_TRUE(check(run.path(), &reason)) << reason;
     EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"ab-app.nfo"});
   }
   {
     SCOPED_TRACE("a full disk: a file can be made, but not written");
-    Scratch run;
+    ScratchDir run;
     Mount disk = Mount::Tmpfs(run.path(), "size=64k,mode=755");
     ASSERT_TRUE(disk.ok()) << disk.error();
     const int filler = open(run.File("filler").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -402,7 +406,7 @@ TEST_F(FaultMatrix, TheRunFolderCheckFindsWhatTheWriteWouldFind) {
   }
   {
     SCOPED_TRACE("a read-only mount");
-    Scratch source, run;
+    ScratchDir source, run;
     Mount readOnly = Mount::ReadOnlyBind(source.path(), run.path());
     ASSERT_TRUE(readOnly.ok()) << readOnly.error();
     EXPECT_FALSE(check(run.path(), &reason));
@@ -410,7 +414,7 @@ TEST_F(FaultMatrix, TheRunFolderCheckFindsWhatTheWriteWouldFind) {
   }
   {
     SCOPED_TRACE("a folder without write permission, with an earlier file that may be written");
-    Scratch run;
+    ScratchDir run;
     WriteFile(run.File("ab-app.nfo"), kEarlier);
     chmod(run.File("ab-app.nfo").c_str(), 0666);
     chmod(run.path().c_str(), 0555);

@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "hardening/child_run.h"
+#include "support/child_run.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
 #include "support/terminal_screen.h"
@@ -77,7 +77,7 @@ class Session {
 
   // The terminal's modes as stty -g prints them, read through the terminal itself.
   std::string Stty() const {
-    hardening::ChildResult result = hardening::RunChild({"/bin/stty", "-g"}, [this] { dup2(slave_, 0); });
+    test_support::ChildResult result = test_support::RunChild({"/bin/stty", "-g"}, [this] { dup2(slave_, 0); });
     return result.standardOutput;
   }
 
@@ -224,7 +224,7 @@ uint32_t Foreground(const test_support::TerminalScreen& screen, int column, int 
 
 class TerminalSignals : public ::testing::Test {
  protected:
-  hardening::Scratch folder_;
+  test_support::ScratchDir folder_;
 };
 
 // Resize and SIGWINCH all through the opening wipe and fades, until the first
@@ -249,7 +249,7 @@ TEST_F(TerminalSignals, WindowSizeStormsWhileFadesRun) {
   }
   EXPECT_EQ(session.WaitForEnd(kWaitCeiling), 0);
   ExpectTerminalGivenBack(session);
-  EXPECT_EQ(hardening::ReadFile(folder_.File("ab-app.nfo")), test_support::ExampleFile());
+  EXPECT_EQ(test_support::ReadFile(folder_.File("ab-app.nfo")), test_support::ExampleFile());
 }
 
 // Ctrl-Z in the first wipe, which starts as the program takes the terminal:
@@ -285,7 +285,7 @@ TEST_F(TerminalSignals, StopAndContinueDuringAWipe) {
   session.Type(keys.substr(typedAhead));
   EXPECT_EQ(session.WaitForEnd(kWaitCeiling), 0);
   ExpectTerminalGivenBack(session);
-  EXPECT_EQ(hardening::ReadFile(folder_.File("ab-app.nfo")), test_support::ExampleFile());
+  EXPECT_EQ(test_support::ReadFile(folder_.File("ab-app.nfo")), test_support::ExampleFile());
 }
 
 // The last key starts the closing fade-out at once; Ctrl-C comes inside it. A
@@ -343,7 +343,7 @@ TEST_F(TerminalSignals, TermWhileAKeyIsBeingDecoded) {
   kill(session.job(), SIGTERM);
   EXPECT_EQ(session.WaitForEnd(kWaitCeiling), 128 + SIGTERM);
   ExpectTerminalGivenBack(session);
-  EXPECT_EQ(hardening::FolderNames(folder_.path()), std::vector<std::string>{});
+  EXPECT_EQ(test_support::FolderNames(folder_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

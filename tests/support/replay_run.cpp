@@ -1,39 +1,21 @@
 #include "support/replay_run.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/emulated/cp437.h"
+#include "support/child_run.h"
 
 namespace test_support {
 
 std::string Dump::Text(int column, int row, int count) const {
   return std::string(reinterpret_cast<const char*>(&characters[row - 1][column - 1]), count);
 }
-
-ScratchDir::ScratchDir() {
-  char pattern[] = "/tmp/morvisk-test-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (made == nullptr) std::abort();
-  path_ = made;
-}
-
-ScratchDir::~ScratchDir() {
-  std::string command = "rm -rf '" + path_ + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path_.c_str());
-}
-
-std::vector<std::string> ScratchDir::Names() const { return FolderNames(path_); }
 
 bool ParseDump(const std::string& text, Dump* dump) {
   std::istringstream in(text);
@@ -74,35 +56,27 @@ bool ParseDump(const std::string& text, Dump* dump) {
 }
 
 ReplayResult RunReplay(const std::string& script, const ScratchDir& dir, const ReplayOptions& options) {
-  // Script, dump and captured output live beside the run's folder, not in it.
+  // Script and dump live beside the run's folder, not in it.
   ScratchDir work;
   const std::string scriptPath = work.File("keys"), dumpPath = work.File("dump");
-  const std::string outPath = work.File("out"), errPath = work.File("err");
   WriteFile(scriptPath, script);
   std::vector<std::string> args = {MORVISK_REPLAY, "--dir", dir.path()};
   if (options.dump) args.insert(args.end(), {"--dump", dumpPath});
   args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
   args.push_back(scriptPath);
 
-  ReplayResult result;
-  pid_t child = fork();
-  if (child == 0) {
-    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(99);
-    if (options.fileSizeLimit >= 0) {
+  std::function<void()> setup;
+  if (options.fileSizeLimit >= 0) {
+    setup = [&options] {
       const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(97);
-    }
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(98);
+    };
   }
-  int wstatus = 0;
-  waitpid(child, &wstatus, 0);
-  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  result.standardOutput = ReadFile(outPath);
-  result.standardError = ReadFile(errPath);
+  const ChildResult child = RunChild(args, setup);
+  ReplayResult result;
+  result.status = child.status;
+  result.standardOutput = child.standardOutput;
+  result.standardError = child.standardError;
   if (FileExists(dumpPath)) {
     result.dumped = ParseDump(ReadFile(dumpPath), &result.dump);
     EXPECT_TRUE(result.dumped) << "malformed dump:\n" << ReadFile(dumpPath);

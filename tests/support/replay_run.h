@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/scratch_dir.h"
 
 namespace test_support {
 
@@ -21,22 +22,6 @@ struct Dump {
   uint8_t Attr(int column, int row) const { return attributes[row - 1][column - 1]; }
   // The bytes of a row from a column on, count long.
   std::string Text(int column, int row, int count) const;
-};
-
-// A folder of its own, removed with the object.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the folder, sorted.
-  std::vector<std::string> Names() const;
-
- private:
-  std::string path_;
 };
 
 struct ReplayResult {
