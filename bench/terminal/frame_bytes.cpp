@@ -3,9 +3,12 @@
 // example on the emulated PC with a virtual clock; frames come where the
 // live host sends them, by the same frame policy.
 //
-//   frame_bytes [truecolour|256|16|bbs|bbs-palette]
-// bbs and bbs-palette: the ANSI-BBS profile on an 80x25 caller, recolouring cells
-// in the fades or setting the palette (the naive renderer then uses 16 colours).
+//   frame_bytes [truecolour|256|16|16-palette|linux|bbs|bbs-palette] [STREAM]
+// 16-palette and linux: 16 colours on a terminal whose palette is set, by OSC 4
+// (xterm, VTE) or as the Linux console takes it. bbs and bbs-palette: the ANSI-BBS
+// profile on an 80x25 caller, recolouring cells in the fades or setting the
+// palette (the naive renderer then uses 16 colours). STREAM, when given, gets
+// every byte sent, to compare one build's output with another's.
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -77,6 +80,7 @@ class BenchHost : public emulated::Host {
     std::string ours, naive;
     renderer_.Render(PC, waiting, false, ours);
     if (ours.empty()) return;
+    stream_ += ours;
     NaiveFrame(mode_, naive);
     oursTotal_ += ours.size();
     naiveTotal_ += naive.size();
@@ -87,6 +91,8 @@ class BenchHost : public emulated::Host {
     }
     policy_.Sent(PC, std::chrono::milliseconds(now_));
   }
+
+  const std::string& Stream() const { return stream_; }
 
   void Report(const char* modeName) const {
     printf("%-10s frames %4d  run: ours %8zu B  naive %8zu B  ratio %.3f\n", modeName, frames_, oursTotal_,
@@ -110,18 +116,22 @@ class BenchHost : public emulated::Host {
   size_t oursTotal_ = 0, naiveTotal_ = 0;
   int frames_ = 0;
   std::vector<size_t> fadeOurs_, fadeNaive_;
+  std::string stream_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string which = argc > 1 ? argv[1] : "truecolour";
-  const ColourMode mode = which == "256" ? ColourMode::kIndexed256
-                          : which == "16" ? ColourMode::kStandard16
-                                          : ColourMode::kTrueColour;
+  const ColourMode mode = which == "256"                                      ? ColourMode::kIndexed256
+                          : which == "16" || which == "16-palette" || which == "linux" ? ColourMode::kStandard16
+                                                                                       : ColourMode::kTrueColour;
+  const ansi::PaletteControl palette = which == "16-palette" ? ansi::PaletteControl::kOsc4
+                                       : which == "linux"    ? ansi::PaletteControl::kLinuxConsole
+                                                             : ansi::PaletteControl::kNone;
   const ansi::TerminalProfile profile = which == "bbs"           ? ansi::AnsiBbsProfile(false)
-                                            : which == "bbs-palette" ? ansi::AnsiBbsProfile(true)
-                                                                     : ansi::XtermProfile(mode, true);
+                                        : which == "bbs-palette" ? ansi::AnsiBbsProfile(true)
+                                                                 : ansi::XtermProfile(mode, true, palette);
   replay::KeyScript script;
   std::string error;
   if (!replay::ParseKeyScript(kExampleRun, &script, &error)) return 1;
@@ -138,5 +148,11 @@ int main(int argc, char** argv) {
   unlink(name.c_str());
   rmdir(folder);
   host.Report(which.c_str());
+  if (argc > 2) {
+    FILE* stream = fopen(argv[2], "wb");
+    if (stream == nullptr || fwrite(host.Stream().data(), 1, host.Stream().size(), stream) != host.Stream().size())
+      return 1;
+    fclose(stream);
+  }
   return status;
 }

@@ -69,7 +69,7 @@ class ModelCaller {
     model_.Write(out);
     if (!fault_.empty()) return;
     fault_ = Trouble(model_);
-    if (fault_.empty()) fault_ = Compare(model_, FromPc(), profile_.settablePalette);
+    if (fault_.empty()) fault_ = Compare(model_, FromPc(), profile_.palette != ansi::PaletteControl::kNone);
     if (fault_.empty() && waiting && model_.rows() < 25) {
       // The 25th row is not shown: it must hold nothing of the form (the wipe
       // slides rows through it, which then leave the screen a row earlier).
@@ -128,7 +128,7 @@ TEST_P(AnsiBbsRun, EveryFrameShowsThePcAndTheEndMatchesTheReplay) {
     ASSERT_TRUE(replay.dumped);
     EXPECT_EQ(status, keys == full ? 0 : emulated::kStoppedWaiting);
     EXPECT_EQ(replay.status, keys == full ? 0 : 124);
-    EXPECT_EQ(Compare(host.Model(), FromDump(replay.dump), host.Profile().settablePalette), "");
+    EXPECT_EQ(Compare(host.Model(), FromDump(replay.dump), host.Profile().palette != ansi::PaletteControl::kNone), "");
 
     host.Farewell();
     const AnsiBbsTerminal& model = host.Model();

@@ -119,8 +119,8 @@ void FrameRenderer::SetBbsPen(uint32_t foreground, uint32_t background, bool bli
   penBlink_ = blink;
 }
 
-// All 16 entries in one OSC 4 whenever any of them changed: a fade step is one
-// short sequence and no cell is redrawn.
+// The palette whenever any of its entries changed: a fade step is one short
+// burst and no cell is redrawn.
 void FrameRenderer::SetPalette(const emulated::Machine& pc, std::string& frame) {
   uint8_t palette[16][3];
   for (int colour = 0; colour < 16; ++colour) {
@@ -129,14 +129,7 @@ void FrameRenderer::SetPalette(const emulated::Machine& pc, std::string& frame) 
     for (int component = 0; component < 3; ++component) palette[AnsiIndex(colour)][component] = EightBit(rgb[component]);
   }
   if (paletteKnown_ && memcmp(palette, palette_, sizeof palette) == 0) return;
-  frame += "\x1b]4";
-  for (int index = 0; index < 16; ++index) {
-    char entry[32];
-    snprintf(entry, sizeof entry, ";%d;rgb:%02x/%02x/%02x", index, palette[index][0], palette[index][1],
-             palette[index][2]);
-    frame += entry;
-  }
-  frame += "\x1b\\";
+  AppendPaletteSetting(frame, profile_.palette, palette);
   memcpy(palette_, palette, sizeof palette_);
   paletteKnown_ = true;
 }
@@ -147,7 +140,7 @@ void FrameRenderer::Notice(std::string& frame) {
   const std::string lines[3] = {"morvisk needs a window of at least 80 x 24:", size,
                                 "Please make it larger; the program goes on meanwhile."};
   if (OwnPalette()) {
-    frame += "\x1b]104\x1b\\";  // a fade may have left it black
+    frame += PaletteResetBytes(profile_.palette);  // a fade may have left it black
     paletteKnown_ = false;
   }
   frame += "\x1b[0m\x1b[2J";

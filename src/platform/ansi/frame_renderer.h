@@ -8,6 +8,8 @@
 //   ESC [ 2 J              erase the screen, before a frame that draws everything
 //   ESC [ ? 25 l / h       cursor hidden / shown
 //   ESC [ ? 2026 h / l     synchronized output around each frame
+//   the palette sequences of terminal_profile.h, with 16 colours where the
+//   palette can be set
 // Automatic wrap is off while the program owns the terminal (see terminal.h), so
 // the cursor stays at the last column after a cell is drawn there.
 //
@@ -36,8 +38,8 @@ class FrameRenderer {
 
   // The terminal's size; a change draws everything anew at the next frame.
   void Resize(int columns, int rows);
-  // The terminal was taken (again): it may show anything, and its cursor is hidden
-  // (ANSI-BBS: it may show anything, cursor and palette included).
+  // The terminal was taken (again): it may show anything and its palette may be
+  // its own, and its cursor is hidden (ANSI-BBS: shown).
   void Invalidate();
   // Someone else drew over the screen's row (1-based): its cells, the pen and the
   // cursor's place are unknown, so the next frame draws that row again. Row 0:
@@ -71,8 +73,8 @@ class FrameRenderer {
   void DrawCell(int column, int row, std::string& frame);
   void Notice(std::string& frame);
   bool Bbs() const { return profile_.style == TerminalStyle::kAnsiBbs; }
-  // ANSI-BBS with a settable palette: cells keep their colours' indices.
-  bool OwnPalette() const { return Bbs() && profile_.settablePalette; }
+  // A settable palette: cells keep their colours' indices.
+  bool OwnPalette() const { return profile_.palette != PaletteControl::kNone; }
 
   TerminalProfile profile_;
   ColourMode mode_;
@@ -87,7 +89,7 @@ class FrameRenderer {
   bool penBlink_ = false;
   int cursorColumn_ = 0, cursorRow_ = 0;
   bool cursorVisible_ = false;
-  uint8_t palette_[16][3];  // ANSI-BBS with a settable palette: what it was last set to
+  uint8_t palette_[16][3];  // a settable palette: what it was last set to
   bool paletteKnown_ = false;
 };
 

@@ -4,7 +4,9 @@
 //
 // Xterm-like (the local terminal): UTF-8 or code page 437 glyphs, the colour mode
 // of colours.h, synchronized output, automatic wrap turned off by the terminal's
-// owner (terminal.h), UTF-8 keys.
+// owner (terminal.h), UTF-8 keys. With 16 colours on a terminal whose palette can
+// be set (xterm, VTE, the Linux console), the cells keep their colours' indices
+// and the palette is set instead, as on an ANSI-BBS terminal that can.
 //
 // ANSI-BBS (a caller on SyncTERM, fTelnet, NetRunner, through a BBS's door):
 //   output  code page 437 bytes only, never 255 and no control code but ESC, CR,
@@ -29,6 +31,8 @@
 //           function keys; CR, CR LF and CR NUL as one Enter; the terminal's
 //           answers to the door's queries reported (key_decoder.h), not typed.
 #pragma once
+#include <stdint.h>
+
 #include <string>
 
 #include "platform/ansi/colours.h"
@@ -37,19 +41,37 @@ namespace ansi {
 
 enum class TerminalStyle { kXterm, kAnsiBbs };
 
+// How the terminal's own 16 colours are set, if they can be.
+//   kOsc4          ESC ] 4 ; n ; rgb:rr/gg/bb ... ESC \   and OSC 104 to reset
+//   kLinuxConsole  ESC ] P n rr gg bb   and ESC ] R to reset, each followed by
+//                  ESC \, which the console ignores and which ends the string
+//                  for any other terminal that takes it for an OSC
+// n is the ANSI index in both.
+enum class PaletteControl { kNone, kOsc4, kLinuxConsole };
+
 struct TerminalProfile {
   TerminalStyle style = TerminalStyle::kXterm;
   ColourMode colours = ColourMode::kTrueColour;  // xterm-like only: ANSI-BBS is 16 colours
   bool utf8 = true;                              // xterm-like only: ANSI-BBS is code page 437
-  bool settablePalette = false;                  // ANSI-BBS: OSC 4 and OSC 104 work
+  PaletteControl palette = PaletteControl::kNone;  // 16 colours only
 };
 
-TerminalProfile XtermProfile(ColourMode colours, bool utf8);
+// The palette is only ever set with 16 colours: in true colour and 256 colours
+// the cells take the DAC's colours themselves.
+TerminalProfile XtermProfile(ColourMode colours, bool utf8, PaletteControl palette = PaletteControl::kNone);
 // settablePalette: the terminal's ESC [ < ... c answer listed 3. Only the frame
 // renderer uses it, so a door can make its key decoder before the answer comes
 // (the decoder is what reads the answer) and the renderer once it has come or
 // the wait for it has ended.
 TerminalProfile AnsiBbsProfile(bool settablePalette);
+
+// The bytes that set the terminal's 16 entries, by ANSI index, 8 bits a component.
+void AppendPaletteSetting(std::string& out, PaletteControl control, const uint8_t palette[16][3]);
+// The bytes that set them back to the terminal's configured palette.
+std::string PaletteResetBytes(PaletteControl control);
+// OSC 4 bytes that set the 16 entries to colours of 16 bits a component, as a
+// palette query reported them: the terminal's palette put back exactly.
+std::string PaletteRestoreBytes(const uint16_t palette[16][3]);
 
 // The bytes that leave the terminal sane on any way out, after the last frame:
 // colours reset, the cursor shown, automatic wrap back on and the palette reset
