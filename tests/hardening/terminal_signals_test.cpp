@@ -2,28 +2,16 @@
 // a stop and a continue during a wipe, Ctrl-C during a fade, SIGTERM while a key
 // sequence is half decoded. Each time the terminal's modes must come back as they
 // were (stty -g the same) and the run must go on correctly or end with its status.
-//
-// morvisk runs as a job would under a shell: in a process group of its own, in the
-// foreground of the terminal, below a small "shell" process in the same session,
-// so that a stop really stops it (the kernel ignores stops in orphaned groups).
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 
-#include "support/child_run.h"
+#include "support/pty_session.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
 #include "support/terminal_screen.h"
@@ -43,150 +31,10 @@ constexpr int kLeft = (kColumns - 80) / 2, kTop = (kRows - 25) / 2;
 // The example run's keys as a terminal sends them.
 const char kExampleKeys[] = "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn";
 
-class Session {
+// The terminal program as a shell's job, with the terminal's size above.
+class Session : public test_support::PtySession {
  public:
-  explicit Session(const std::string& folder) {
-    winsize size = {kRows, kColumns, 0, 0};
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    // The terminal must be read all the time, or the program blocks on its frames.
-    output_ = std::make_unique<test_support::OutputReader>(master_);
-    before_ = Stty();
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return;
-    shell_ = fork();
-    if (shell_ == 0) RunShell(folder, report[1]);
-    close(report[1]);
-    report_ = report[0];
-    char event = 0;
-    if (NextEvent(&event, kWaitCeiling) && event == 'P') job_ = jobPid_;
-  }
-
-  ~Session() {
-    if (job_ > 0) kill(job_, SIGKILL);
-    if (shell_ > 0) waitpid(shell_, nullptr, 0);
-    output_.reset();
-    for (int fd : {master_, slave_, report_})
-      if (fd >= 0) close(fd);
-  }
-
-  bool started() const { return job_ > 0; }
-  pid_t job() const { return job_; }
-  const std::string& sttyBefore() const { return before_; }
-
-  // The terminal's modes as stty -g prints them, read through the terminal itself.
-  std::string Stty() const {
-    test_support::ChildResult result = test_support::RunChild({"/bin/stty", "-g"}, [this] { dup2(slave_, 0); });
-    return result.standardOutput;
-  }
-
-  void Type(const std::string& bytes) {
-    if (write(master_, bytes.data(), bytes.size()) < 0) ADD_FAILURE() << "cannot type";
-  }
-  void Resize(unsigned short columns, unsigned short rows) {
-    winsize size = {rows, columns, 0, 0};
-    ioctl(master_, TIOCSWINSZ, &size);  // the foreground job gets SIGWINCH
-  }
-
-  // The shell's reports: 'S' stopped, 'C' continued, 'E' ended (status()).
-  bool NextEvent(char* event, Clock::duration timeout) {
-    pollfd fd = {report_, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count())) <= 0)
-      return false;
-    int words[2];
-    if (read(report_, words, sizeof words) != sizeof words) return false;
-    *event = static_cast<char>(words[0]);
-    if (*event == 'P') jobPid_ = words[1];
-    if (*event == 'E') status_ = words[1];
-    return true;
-  }
-  // Waits for the job to end; its status, or -1 when it did not end in time.
-  int WaitForEnd(Clock::duration timeout) {
-    const Clock::time_point until = Clock::now() + timeout;
-    char event = 0;
-    while (Clock::now() < until)
-      if (NextEvent(&event, until - Clock::now()) && event == 'E') {
-        job_ = -1;
-        return status_;
-      }
-    return -1;
-  }
-
-  std::string Output() const { return output_ ? output_->Text() : std::string(); }
-  // Waits until what the terminal has shown so far satisfies shown.
-  template <typename Predicate>
-  bool WaitForOutput(Predicate shown, Clock::duration timeout) {
-    return output_ && output_->WaitFor("the output", shown, timeout);
-  }
-  // Waits until the screen, as a terminal draws the output so far, satisfies shown.
-  ::testing::AssertionResult WaitForScreen(const std::string& what,
-                                           const std::function<bool(const test_support::TerminalScreen&)>& shown) {
-    if (!output_) return ::testing::AssertionFailure() << "no terminal";
-    return output_->WaitFor(what, [&](const std::string& output) {
-      screen_.Write(output.substr(drawn_));
-      drawn_ = output.size();
-      return shown(screen_);
-    });
-  }
-  // The program has read everything typed: nothing waits in the terminal.
-  bool InputTaken() const {
-    int waiting = 0;
-    return ioctl(slave_, FIONREAD, &waiting) == 0 && waiting == 0;
-  }
-  // Once the job has ended, its last bytes may still be on their way through the
-  // terminal: a line written after them through the terminal itself comes out
-  // after them, so once it is read, so is everything the job wrote.
-  ::testing::AssertionResult Drain() {
-    static const char kMark[] = "<the test's mark after the run>";
-    if (write(slave_, kMark, sizeof kMark - 1) < 0) return ::testing::AssertionFailure() << "cannot write the mark";
-    return output_->WaitForText(kMark);
-  }
-
- private:
-  // The child: a session on the terminal, morvisk a job in the foreground.
-  [[noreturn]] void RunShell(const std::string& folder, int report) {
-    setsid();
-    ioctl(slave_, TIOCSCTTY, 0);
-    const pid_t job = fork();
-    if (job == 0) {
-      setpgid(0, 0);
-      signal(SIGTTOU, SIG_IGN);
-      tcsetpgrp(slave_, getpid());
-      signal(SIGTTOU, SIG_DFL);
-      for (int fd = 0; fd < 3; ++fd) dup2(slave_, fd);
-      if (chdir(folder.c_str()) != 0) _exit(97);
-      char* const argv[] = {const_cast<char*>(MORVISK_TERMINAL), nullptr};
-      char* const env[] = {const_cast<char*>("TERM=xterm-256color"), const_cast<char*>("LANG=C.UTF-8"),
-                           const_cast<char*>("COLORTERM=truecolor"), nullptr};
-      execve(argv[0], argv, env);
-      _exit(98);
-    }
-    setpgid(job, job);
-    auto tell = [report](int event, int value) {
-      const int words[2] = {event, value};
-      if (write(report, words, sizeof words) < 0) _exit(96);
-    };
-    tell('P', job);
-    for (;;) {
-      int status = 0;
-      if (waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) _exit(95);
-      if (WIFSTOPPED(status)) tell('S', WSTOPSIG(status));
-      else if (WIFCONTINUED(status)) tell('C', 0);
-      else {
-        tell('E', WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-        _exit(0);
-      }
-    }
-  }
-
-  int master_ = -1, slave_ = -1, report_ = -1;
-  pid_t shell_ = -1, job_ = -1, jobPid_ = -1;
-  int status_ = -1;
-  std::string before_;
-  std::unique_ptr<test_support::OutputReader> output_;
-  test_support::TerminalScreen screen_{kColumns, kRows};
-  size_t drawn_ = 0;  // of the output, the bytes the screen has taken
+  explicit Session(const std::string& folder) : PtySession(MORVISK_TERMINAL, folder) {}
 };
 
 // The program has waited for a key since it last took the terminal: only a key
@@ -197,11 +45,12 @@ bool WaitsForAKey(const std::string& output) {
   return taken != std::string::npos && output.find("\x1b[?25h", taken) != std::string::npos;
 }
 
-// The alternate screen was left after it was last entered; once the job has
-// ended, all it wrote is read first.
+// The alternate screen was left after it was last entered, and every mode is as
+// the terminal started; once the job has ended, all it wrote is read first.
 void ExpectTerminalGivenBack(Session& session) {
   EXPECT_EQ(session.Stty(), session.sttyBefore());
   ASSERT_TRUE(session.Drain());
+  session.LookAtScreen([](const test_support::TerminalScreen& screen) { EXPECT_EQ(screen.NotAsAtStart(), ""); });
   const std::string output = session.Output();
   const size_t entered = output.rfind("\x1b[?1049h"), left = output.rfind("\x1b[?1049l");
   ASSERT_NE(entered, std::string::npos);

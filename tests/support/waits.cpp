@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "support/files.h"
 
@@ -48,7 +49,8 @@ bool WaitUntil(const std::function<bool()>& ready, WaitClock::duration ceiling) 
                                        << Seconds(ceiling) << " s";
 }
 
-OutputReader::OutputReader(int fd) : fd_(fd) {
+OutputReader::OutputReader(int fd, std::function<void(const std::string&)> onRead)
+    : fd_(fd), onRead_(std::move(onRead)) {
   if (pipe2(stopPipe_, O_CLOEXEC) != 0) stopPipe_[0] = stopPipe_[1] = -1;
   thread_ = std::thread([this] { Read(); });
 }
@@ -73,6 +75,7 @@ void OutputReader::Read() {
     if (!fds[0].revents) continue;
     const ssize_t n = read(fd_, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n > 0 && onRead_) onRead_(std::string(buffer, static_cast<size_t>(n)));
     std::lock_guard<std::mutex> lock(mutex_);
     if (n <= 0) {
       ended_ = true;

@@ -41,7 +41,9 @@ bool WaitUntil(const std::function<bool()>& ready, WaitClock::duration ceiling =
 // caller's; it must outlive the reader.
 class OutputReader {
  public:
-  explicit OutputReader(int fd);
+  // onRead, when given, is called on the reader's thread with each piece read,
+  // before any wait sees it (a model of a terminal answering queries).
+  explicit OutputReader(int fd, std::function<void(const std::string&)> onRead = {});
   ~OutputReader();
   OutputReader(const OutputReader&) = delete;
   OutputReader& operator=(const OutputReader&) = delete;
@@ -64,6 +66,7 @@ class OutputReader {
   void Read();
 
   int fd_;
+  std::function<void(const std::string&)> onRead_;
   int stopPipe_[2] = {-1, -1};
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;

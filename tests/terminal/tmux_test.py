@@ -234,15 +234,23 @@ def start_morvisk_at_once(tmux, folder, environment=""):
     return launched, time.monotonic()
 
 
-def check_given_back(tmux, folder, status, extra=None, wrote=None):
+def check_given_back(tmux, folder, status, extra=None, wrote=None, alternate=True):
     """The terminal is back as it was, with the status; after a run that wrote
     the file named wrote, a line on standard error says where it is, and
-    otherwise nothing of the kind."""
+    otherwise nothing of the kind. Without an alternate screen (alternate
+    False) the shell's screen cannot come back: the screen is clean instead, with
+    nothing above the status but those lines, each from column 1."""
     text = tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the shell after the run")
     if text is None:
         return
     check(re.search(r"^status=%d$" % status, text, re.M), "exit status: the pane shows\n" + text)
-    check(SHELL_MARK in text and "Handle:[" not in text, "the shell's screen is not back:\n" + text)
+    if alternate:
+        check(SHELL_MARK in text and "Handle:[" not in text, "the shell's screen is not back:\n" + text)
+    else:
+        above = text[:text.index("status=")].split("\n")[:-1]
+        want = [line for line in (extra, wrote and "morvisk: wrote %s in %s" % (wrote, os.path.realpath(folder))) if line]
+        check([line.rstrip() for line in above] == want and text.index("status=") == len("".join(l + "\n" for l in above)),
+              "the screen is not clean, with the cursor at column 1 of a fresh line:\n" + text)
     if extra:
         check(extra in text, "%r missing after the run:\n%s" % (extra, text))
     where = "morvisk: wrote %s in %s\n" % (wrote, os.path.realpath(folder))
@@ -488,6 +496,40 @@ def scenario_locale_not_installed(tmux, folder):
     check(b"Zo\x89" in data and b"\xc3" not in data, "the handle in the file: %r" % data[:400])
 
 
+def scenario_no_alternate_screen(way):
+    """TERM=linux, in a tmux told not to keep an alternate screen: every way out
+    leaves a clean screen with the cursor at column 1 of a fresh line."""
+    def scenario(tmux, folder):
+        tmux.run("set-option", "-g", "alternate-screen", "off")
+        tmux.line("echo %s; cd %s" % (SHELL_MARK, folder))
+        tmux.line("(stty -g > stty.before; TERM=linux %s; echo status=$?; stty -g > stty.after)" % MORVISK)
+        tmux.wait(lambda t: "Handle:[" in t, "the form")
+        wait_for_key_wait(tmux, [], folder)
+        if way == "complete_run":
+            tmux.keys(*EXAMPLE_KEYS)
+            check_given_back(tmux, folder, 0, wrote="ab-app.nfo", alternate=False)
+        elif way == "escape_in_text":
+            tmux.keys("Sam")
+            wait_for_key_wait(tmux, ["Sam"], folder)
+            tmux.keys("Escape")
+            check_given_back(tmux, folder, 1, alternate=False)
+        elif way == "escape_in_yes_no":
+            tmux.keys(*EXAMPLE_KEYS[:13])
+            wait_for_key_wait(tmux, EXAMPLE_KEYS[:13], folder)
+            tmux.keys("Escape")
+            check_given_back(tmux, folder, 0, alternate=False)
+        elif way == "ctrl_c":
+            tmux.keys("Sam", "C-c")
+            check_given_back(tmux, folder, 255, extra="^C", alternate=False)
+        elif way == "sigterm":
+            os.kill(tmux.morvisk_pid(), 15)
+            check_given_back(tmux, folder, 143, alternate=False)
+    return scenario
+
+
+NO_ALTERNATE_SCREEN_WAYS = ("complete_run", "escape_in_text", "escape_in_yes_no", "ctrl_c", "sigterm")
+
+
 def command_line():
     """The options, a bad argument, and no terminal: each before the terminal is touched."""
     def run(*args, stdin=subprocess.DEVNULL):
@@ -524,6 +566,7 @@ SCENARIOS = {
     "locale_not_installed": scenario_locale_not_installed,
 }
 SCENARIOS.update({name: scenario_typed_in_pause(*case) for name, case in TYPED_IN_PAUSE.items()})
+SCENARIOS.update({"no_alternate_screen_" + way: scenario_no_alternate_screen(way) for way in NO_ALTERNATE_SCREEN_WAYS})
 
 
 def main():

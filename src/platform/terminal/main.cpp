@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/ansi/colours.h"
 #include "platform/ansi/frame_renderer.h"
@@ -21,6 +22,7 @@
 #include "platform/host/signals.h"
 #include "platform/terminal/local_terminal.h"
 #include "platform/terminal/locale.h"
+#include "platform/terminal/palette.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminfo.h"
 
@@ -106,7 +108,6 @@ int main(int argc, char** argv) {
   ansi::KeyDecoder decoder(ansi::XtermProfile(mode, utf8),
                                ansi::EscapeTimeoutFromText(getenv("ESCDELAY")));
   for (const terminal::TerminfoKey& key : terminfo.keys) decoder.AddKeySequence(key.sequence, key.scanCode);
-  ansi::FrameRenderer renderer(mode, utf8);
 
   const int dirFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return Refuse("cannot open the current folder");
@@ -127,15 +128,24 @@ int main(int argc, char** argv) {
   // A file-size limit then shows as a failed write, not as a killed process.
   signal(SIGXFSZ, SIG_IGN);
 
+  terminal::LocalTerminal connection;
+  host::PosixSystem system;
+  // With 16 colours, the terminal's own would flatten the PC's shades and its
+  // fades: where the palette can be set, it shows the PC's.
+  std::vector<emulated::Key> typed;
+  const ansi::PaletteControl palette = mode == ansi::ColourMode::kStandard16
+                                           ? terminal::TakePalette(connection, system, decoder, term, typed)
+                                           : ansi::PaletteControl::kNone;
+  ansi::FrameRenderer renderer(ansi::XtermProfile(mode, utf8, palette));
+
   // A terminal cannot be read, so the PC starts blank; the alternate screen keeps
   // the user's own screen meanwhile.
   emulated::ResetMachine();
-  terminal::LocalTerminal connection;
-  host::PosixSystem system;
   host::LiveHost host(renderer, decoder, connection, system);
   int status;
   try {
     host.Start();
+    host.TypeAhead(typed);
     status = emulated::RunProgramOnEmulatedPC(host, dirFd);
   } catch (const emulated::RunStopped&) {
     status = emulated::kStoppedWaiting;  // a signal before the run began

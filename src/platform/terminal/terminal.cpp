@@ -14,12 +14,22 @@ namespace {
 constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 
-const char kTakeSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?25l";
-// CAN first: a crash may come in the middle of a sequence, which it cancels.
-const char kGiveBackSequence[] = "\x18\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h\x1b[?1049l";
+const char kEnterAlternateScreen[] = "\x1b[?1049h";
+const char kTakeSequence[] = "\x1b[?7l\x1b[?2004h\x1b[?25l";
+// CAN first: a crash may come in the middle of a sequence, which it cancels. The
+// screen is cleared in the terminal's own colours.
+const char kClearScreen[] = "\x18\x1b[?2026l\x1b[0m\x1b[H\x1b[2J";
+const char kLeaveAlternateScreen[] = "\x1b[?1049l";
+// After the alternate screen is left: leaving it restores the pen saved when it
+// was entered.
+const char kGiveBackSequence[] = "\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h";
 
 struct termios SavedModes;              // the user's, restored on every way out
 volatile sig_atomic_t Taken = 0;
+// Written by the main path before the palette changes, read by a give-back that
+// a signal handler may make: the length goes last.
+char PaletteGiveBack[kLongestPaletteGiveBack];
+volatile sig_atomic_t PaletteGiveBackLength = 0;
 
 bool WriteAll(const char* bytes, size_t length) {
   while (length > 0) {
@@ -42,9 +52,13 @@ bool SetRawModes(int when) {
   raw.c_lflag |= ISIG;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // Still on the alternate screen (continued after a stop that was not ours):
+  // entering it again would save the cursor once more, over the user's own.
+  const bool enter = !Taken;
   if (tcsetattr(kInput, when, &raw) != 0) return false;
   Taken = 1;
-  return WriteTerminal(kTakeSequence, sizeof kTakeSequence - 1);
+  return (!enter || WriteTerminal(kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1)) &&
+         WriteTerminal(kTakeSequence, sizeof kTakeSequence - 1);
 }
 
 }  // namespace
@@ -54,6 +68,13 @@ bool OnTerminal() { return isatty(kInput) && isatty(kOutput); }
 bool TakeTerminal() {
   if (tcgetattr(kInput, &SavedModes) != 0) return false;
   return SetRawModes(TCSAFLUSH);
+}
+
+void GiveBackPaletteWith(const char* bytes, size_t length) {
+  PaletteGiveBackLength = 0;
+  if (length > sizeof PaletteGiveBack) return;
+  for (size_t i = 0; i < length; ++i) PaletteGiveBack[i] = bytes[i];
+  PaletteGiveBackLength = static_cast<sig_atomic_t>(length);
 }
 
 // No flush here: what the user types right after fg (or after a stray SIGCONT)
@@ -70,7 +91,10 @@ void GiveTerminalBack() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
+  WriteAll(kClearScreen, sizeof kClearScreen - 1);
+  WriteAll(kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
   WriteAll(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  WriteAll(PaletteGiveBack, static_cast<size_t>(PaletteGiveBackLength));
   tcsetattr(kInput, TCSAFLUSH, &SavedModes);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }

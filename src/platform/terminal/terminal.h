@@ -2,12 +2,18 @@
 //
 // Taken: raw input (no echo, no line editing, no flow control, signal keys kept,
 // so Ctrl-C, Ctrl-Z and Ctrl-\ still come as signals), and
-//   ESC [ ? 1049 h   the alternate screen (the user's screen is kept meanwhile)
+//   ESC [ ? 1049 h   the alternate screen (the user's screen is kept meanwhile;
+//                    the Linux console and tmux with alternate-screen off have
+//                    none, and ignore it)
 //   ESC [ ? 7 l      no automatic wrap, so the bottom-right cell draws without a scroll
 //   ESC [ ? 2004 h   bracketed paste
 //   ESC [ ? 25 l     no cursor but where the program waits for a key
-// Given back: each of those undone, colours reset, the cursor shown, the modes
-// restored.
+// Given back: synchronized output ended, the screen cleared in the terminal's
+// own colours with the cursor at its top left (so that where there is no
+// alternate screen, what the program drew stays nowhere either), the alternate
+// screen left, then colours reset, each mode above undone,
+// the cursor shown, the palette put back where the program set it, and the
+// terminal's own modes restored.
 #pragma once
 #include <stddef.h>
 
@@ -18,6 +24,10 @@ bool OnTerminal();
 // Saves the terminal's modes and takes it; false, with nothing changed, when its
 // modes cannot be set.
 bool TakeTerminal();
+// Every later give-back also sends these bytes, which put back the palette the
+// program is about to change (at most kLongestPaletteGiveBack bytes).
+void GiveBackPaletteWith(const char* bytes, size_t length);
+constexpr size_t kLongestPaletteGiveBack = 1024;
 // Takes the terminal again with the modes saved before (after a stop, when the
 // shell may have changed them).
 bool RetakeTerminal();
