@@ -7,6 +7,7 @@ usage: tmux_test.py MORVISK MORVISK_REPLAY SCENARIO
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -25,6 +26,21 @@ WIDTH, HEIGHT = 100, 30  # larger than the PC's screen: it is centred
 LEFT, TOP = (WIDTH - 80) // 2, (HEIGHT - 25) // 2  # 0-based offsets of the PC's column 1, row 1
 
 failures = []
+
+# A scenario whose timing a loaded machine missed checks nothing: ctest reports
+# it as skipped (SKIP_RETURN_CODE), not as passed.
+SKIPPED = 77
+# Below ctest's time-out (60 s), which kills this script alone: past it, what the
+# scenario started (its tmux server and the program in it) is ended first.
+TIME_LIMIT_S = 55
+
+
+class Skipped(Exception):
+    pass
+
+
+def out_of_time(signal_number, frame):
+    raise TimeoutError("the scenario's %d s ran out (or signal %d came)" % (TIME_LIMIT_S, signal_number))
 
 
 def check(condition, message):
@@ -102,8 +118,33 @@ class Tmux:
             return None
         return wait_until(find, "morvisk under the pane's shell")
 
+    def processes(self):
+        """Every process under the pane's shell, the shell included."""
+        try:
+            pending = [int(self.run("display-message", "-p", "#{pane_pid}").strip())]
+        except (RuntimeError, ValueError):
+            return []
+        found = []
+        while pending:
+            pid = pending.pop()
+            found.append(pid)
+            try:
+                with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                    pending += [int(child) for child in f.read().split()]
+            except OSError:
+                pass
+        return found
+
     def close(self):
+        """Ends the server, which hangs up its pane, and then whatever of the
+        pane's processes did not end at the hang-up."""
+        started = self.processes()
         self.run("kill-server", check_status=False)
+        for pid in started:
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
 
 
 def replay_dump(keys, folder, cursor=False):
@@ -387,8 +428,7 @@ def scenario_typed_in_pause(timed_keys, kept):
         if time.monotonic() - launched > OPENING_EFFECTS_S:
             # The keys may have come after the opening effects, at a key wait,
             # where they mean something else: nothing to check on so slow a machine.
-            print("the keys came %.2f s after the start; not checked" % (time.monotonic() - launched))
-            return
+            raise Skipped("the keys came %.2f s after the start" % (time.monotonic() - launched))
         if tmux.wait(lambda t: "Handle:[" in t or re.search(r"^status=\d", t, re.M), "the form") is None:
             return
         check_pc_screen(tmux, [kept], folder)  # past the fade-in: the buffer is read
@@ -423,8 +463,7 @@ def scenario_split_arrow(tmux, folder):
         if gap * 1000 >= DEFAULT_ESCAPE_TIMEOUT_MS:
             # The machine was too slow to keep the gap below the time-out: a split
             # is then what should happen, and there is nothing more to check.
-            print("split arrow at %d ms came %.0f ms apart; not checked" % (delay, gap * 1000))
-            return
+            raise Skipped("split arrow at %d ms came %.0f ms apart" % (delay, gap * 1000))
         check_pc_screen(tmux, [ups], folder)
     tmux.keys("x")
     check_pc_screen(tmux, [ups + "x"], folder)
@@ -575,12 +614,21 @@ def main():
         for failure in failures:
             print("FAIL:", failure)
         return 1 if failures else 0
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.signal(signal.SIGTERM, out_of_time)
+    signal.alarm(TIME_LIMIT_S)
     folder = tempfile.mkdtemp(prefix="morvisk-tmux-")
     tmux = Tmux(folder)
     try:
         tmux.wait(lambda t: t.strip(), "the shell's prompt")
         SCENARIOS[SCENARIO](tmux, folder)
+    except Skipped as skipped:
+        if not failures:
+            print("skipped: %s, so nothing was checked" % skipped)
+            return SKIPPED
     finally:
+        signal.alarm(0)
+        # The server's end hangs up its panes: the shell and the program in them end.
         tmux.close()
         shutil.rmtree(folder, ignore_errors=True)
         for failure in failures:
