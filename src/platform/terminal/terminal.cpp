@@ -16,13 +16,11 @@ constexpr int kOutput = STDOUT_FILENO;
 
 const char kEnterAlternateScreen[] = "\x1b[?1049h";
 const char kTakeSequence[] = "\x1b[?7l\x1b[?2004h\x1b[?25l";
-// CAN first: a crash may come in the middle of a sequence, which it cancels. The
-// screen is cleared in the terminal's own colours.
-const char kClearScreen[] = "\x18\x1b[?2026l\x1b[0m\x1b[H\x1b[2J";
+// CAN first: a crash may come in the middle of a sequence, which it cancels.
+const char kGiveBackSequence[] = "\x18\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h";
+// In the terminal's own colours, after the reset.
+const char kClearScreen[] = "\x1b[H\x1b[2J";
 const char kLeaveAlternateScreen[] = "\x1b[?1049l";
-// After the alternate screen is left: leaving it restores the pen saved when it
-// was entered.
-const char kGiveBackSequence[] = "\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h";
 
 struct termios SavedModes;              // the user's, restored on every way out
 volatile sig_atomic_t Taken = 0;
@@ -91,10 +89,10 @@ void GiveTerminalBack() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
-  WriteAll(kClearScreen, sizeof kClearScreen - 1);
-  WriteAll(kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
   WriteAll(kGiveBackSequence, sizeof kGiveBackSequence - 1);
   WriteAll(PaletteGiveBack, static_cast<size_t>(PaletteGiveBackLength));
+  WriteAll(kClearScreen, sizeof kClearScreen - 1);
+  WriteAll(kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
   tcsetattr(kInput, TCSAFLUSH, &SavedModes);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }

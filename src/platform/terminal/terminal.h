@@ -8,12 +8,11 @@
 //   ESC [ ? 7 l      no automatic wrap, so the bottom-right cell draws without a scroll
 //   ESC [ ? 2004 h   bracketed paste
 //   ESC [ ? 25 l     no cursor but where the program waits for a key
-// Given back: synchronized output ended, the screen cleared in the terminal's
-// own colours with the cursor at its top left (so that where there is no
-// alternate screen, what the program drew stays nowhere either), the alternate
-// screen left, then colours reset, each mode above undone,
-// the cursor shown, the palette put back where the program set it, and the
-// terminal's own modes restored.
+// Given back: synchronized output ended, colours reset, each mode above undone,
+// the cursor shown, the palette put back where the program set it, the screen
+// cleared with the cursor at its top left (so that where there is no alternate
+// screen, what the program drew stays nowhere either), the alternate screen
+// left, and the terminal's own modes restored.
 #pragma once
 #include <stddef.h>
 
