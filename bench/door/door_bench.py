@@ -16,12 +16,13 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "door"))
+sys.path.insert(0, os.path.join(here, "..", "..", "tests", "support"))
 from door_caller import EXAMPLE_KEYS, Door  # noqa: E402
+from example_run import EXAMPLE_KEYS as EXAMPLE_SCRIPT  # noqa: E402
 
 MORVISK, REPLAY = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 RATES = [int(rate) for rate in sys.argv[3:]] or [2400, 9600, 115200]
-SCRIPT = b"Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>nnyasm<Enter>demos<Enter>" \
-         b"10<Enter>nn"
+SCRIPT = EXAMPLE_SCRIPT.encode()
 
 
 def pauses_ms():

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,8 @@ namespace {
 using emulated::PC;
 using ansi::ColourMode;
 
-const char kExampleRun[] =
-    "Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
-    "nnyasm<Enter>demos<Enter>10<Enter>nn";
+// The tests' example run.
+const char kExampleKeys[] = MORVISK_EXAMPLE_KEYS;
 
 // Every cell, every frame: a move to each row, and each cell's colours and glyph.
 void NaiveFrame(ColourMode mode, std::string& out) {
@@ -134,7 +135,12 @@ int main(int argc, char** argv) {
                                                                  : ansi::XtermProfile(mode, true, palette);
   replay::KeyScript script;
   std::string error;
-  if (!replay::ParseKeyScript(kExampleRun, &script, &error)) return 1;
+  std::ifstream keys(kExampleKeys);
+  const std::string text((std::istreambuf_iterator<char>(keys)), std::istreambuf_iterator<char>());
+  if (!keys || !replay::ParseKeyScript(text, &script, &error)) {
+    fprintf(stderr, "%s: %s\n", kExampleKeys, keys ? error.c_str() : "cannot be read");
+    return 1;
+  }
   char folder[] = "/tmp/morvisk-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
   const int dirFd = open(folder, O_RDONLY | O_DIRECTORY);

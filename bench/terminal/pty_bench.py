@@ -18,10 +18,13 @@ import termios
 import time
 import tty
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from example_run import EXAMPLE_TYPED  # noqa: E402
+
 MORVISK = os.path.abspath(sys.argv[1])
 LATENCY_KEYS = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
 PAUSES_MS = 3336  # four fades of 64 ms, two wipes and a restore of 26, 26 and 25 steps of 40 ms
-EXAMPLE = (b"Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnny" b"asm\rdemos\r10\rnn")
+EXAMPLE = EXAMPLE_TYPED
 CURSOR_SHOWN = b"\x1b[?25h"  # morvisk shows the cursor only while it waits for a key
 TICK = os.sysconf("SC_CLK_TCK")
 

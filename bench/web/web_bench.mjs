@@ -15,9 +15,9 @@ const { kChromiumOptions, loadPlaywright, serve } = await import(path.join(root,
 const { chromium } = await loadPlaywright();
 
 const [pageDir, replay, latencyKeys = '200'] = process.argv.slice(2);
-const kExample = ['Sample', 'Enter', '17', 'Enter', 'ab', 'Enter', 'Norway', 'Enter', 'Jane Doe', 'Enter',
-  'Enter', 'Enter', 'Enter', 'nny', 'asm', 'Enter', 'demos', 'Enter', '10', 'Enter', 'nn'];
-const kScript = kExample.map(part => (part === 'Enter' ? '<Enter>' : part)).join('');
+// The tests' example, as one line of script and as runs of characters between Enters.
+const kScript = fs.readFileSync(path.join(root, 'tests/support/example.keys'), 'utf8').replace(/[\r\n]/g, '');
+const kExample = kScript.split('<Enter>').flatMap((piece, i) => [...(i > 0 ? ['Enter'] : []), ...(piece ? [piece] : [])]);
 
 function percentile(values, p) {
   const sorted = [...values].sort((a, b) => a - b);

@@ -22,11 +22,13 @@ import pyte
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "screens"))
 sys.path.insert(0, os.path.join(HERE, "..", "door"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from compare_with_tmux import ANSI_TO_ADAPTER, draw_in_tmux, parse_capture, read_dump  # noqa: E402
 from door_caller import Door  # noqa: E402
+from example_run import EXAMPLE_KEYS  # noqa: E402
 
 # The keys of the example up to the middle of a field: the form with answers on it.
-KEYS = "Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>nnyas"
+KEYS = EXAMPLE_KEYS[:EXAMPLE_KEYS.index("nnyas") + len("nnyas")]
 PYTE_COLOURS = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
 
 

@@ -10,16 +10,20 @@ import signal
 import socket
 import struct
 import subprocess
+import sys
 import termios
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from example_run import EXAMPLE_TYPED  # noqa: E402
 
 ESC = b"\x1b"
 CURSOR_QUESTION = b"\x1b[6n"
 ATTRIBUTES_QUESTION = b"\x1b[<c"
 
 # The example run's keys as a BBS terminal sends them: Enter is CR.
-EXAMPLE_KEYS = b"Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn"
+EXAMPLE_KEYS = EXAMPLE_TYPED
 
 
 def door32(comm_type, handle, minutes=60, node=3):

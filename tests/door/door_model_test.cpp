@@ -26,12 +26,8 @@ using test_support::AnsiBbsTerminal;
 using Style = AnsiBbsTerminal::Style;
 using Clock = std::chrono::steady_clock;
 
-// The example's keys as a BBS terminal sends them: Enter is CR.
-const char kExampleKeys[] = "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn";
-// The same, cut short in the coder's language field, with the form on the screen.
-const char kCutShortKeys[] = "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyas";
-const char kCutShortScript[] =
-    "Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>nnyas";
+// The example cut short in the coder's language field, with the form on the screen.
+std::string CutShort(const std::string& keys) { return keys.substr(0, keys.find("nnyas") + 5); }
 
 struct Caller {
   const char* name;
@@ -131,11 +127,12 @@ class DoorOnModel : public testing::TestWithParam<Caller> {};
 TEST_P(DoorOnModel, CompleteAndCutShortRunsEndAsTheReplayDoes) {
   const Caller& caller = GetParam();
   struct Run {
-    const char* keys;
+    std::string keys;  // as a BBS terminal sends them: Enter is CR
     std::string script;
     int status;  // the door's
   };
-  const Run runs[] = {{kExampleKeys, test_support::ExampleRun(), 0}, {kCutShortKeys, kCutShortScript, 129}};
+  const std::string typed = test_support::ExampleTyped(), script = test_support::ExampleRun();
+  const Run runs[] = {{typed, script, 0}, {CutShort(typed), CutShort(script), 129}};
   for (const Run& run : runs) {
     SCOPED_TRACE(run.script);
     test_support::ScratchDir folder, replayFolder;

@@ -18,12 +18,12 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from example_run import EXAMPLE_FILE  # noqa: E402
+from example_run import EXAMPLE_FILE, EXAMPLE_TYPED  # noqa: E402
 
 MORVISK, MODE = os.path.abspath(sys.argv[1]), sys.argv[2]
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "examples")
 # The example run's keys as typed at the client; Enter is CR, sent by telnet as CR NUL.
-EXAMPLE_KEYS = "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn"
+EXAMPLE_KEYS = EXAMPLE_TYPED.decode()
 # IAC WILL ECHO, IAC WILL SUPPRESS-GO-AHEAD: the server echoes, the client sends each key at once.
 CHARACTER_MODE = r"\377\373\001\377\373\003"
 

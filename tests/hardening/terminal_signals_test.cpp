@@ -28,9 +28,6 @@ using test_support::kWaitCeiling;
 constexpr int kColumns = 100, kRows = 30;
 constexpr int kLeft = (kColumns - 80) / 2, kTop = (kRows - 25) / 2;
 
-// The example run's keys as a terminal sends them.
-const char kExampleKeys[] = "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn";
-
 // The terminal program as a shell's job, with the terminal's size above.
 class Session : public test_support::PtySession {
  public:
@@ -91,7 +88,7 @@ TEST_F(TerminalSignals, WindowSizeStormsWhileFadesRun) {
   }
   // The first field is drawn at the size the storm left; the program goes on at any size.
   ASSERT_TRUE(session.WaitForOutput(WaitsForAKey, kWaitCeiling)) << "the program never waits for a key";
-  session.Type(kExampleKeys);
+  session.Type(test_support::ExampleTyped());
   while (!GivenBack(session.Output()) && Clock::now() < until) {
     kill(session.job(), SIGWINCH);
     std::this_thread::sleep_for(1ms);
@@ -124,7 +121,7 @@ TEST_F(TerminalSignals, StopAndContinueDuringAWipe) {
   // many as it holds, and a stray SIGCONT, with no stop before it, must not lose
   // them. The gap gives the program time to read them first; read or not, none
   // may be lost.
-  const std::string keys = kExampleKeys;
+  const std::string keys = test_support::ExampleTyped();
   const size_t typedAhead = 13;  // the first three answers: the key buffer holds 15
   session.Type(keys.substr(0, typedAhead));
   std::this_thread::sleep_for(100ms);
@@ -151,7 +148,7 @@ TEST_F(TerminalSignals, CtrlCDuringAFade) {
 
   Session session(folder_.path());
   ASSERT_TRUE(session.started());
-  std::string keys = kExampleKeys;
+  std::string keys = test_support::ExampleTyped();
   const char last = keys.back();
   keys.pop_back();
   ASSERT_TRUE(session.WaitForOutput(WaitsForAKey, kWaitCeiling)) << "the program never waits for a key";

@@ -18,6 +18,7 @@
 #include "platform/door/call_limits.h"
 #include "platform/door/call_outcome.h"
 #include "platform/emulated/machine.h"
+#include "support/example_run.h"
 #include "support/files.h"
 
 namespace hosttest {
@@ -174,7 +175,7 @@ WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
   };
   door::CallLimits limits(settings);
   story.host.SetLimits(limits);
-  story.system.Add({Typed(typedAtMs, "Sample\r17\rab\rNorway\rJane Doe\r\r\r\rnnyasm\rdemos\r10\rnn")});
+  story.system.Add({Typed(typedAtMs, test_support::ExampleTyped())});
   emulated::SetFilePlacement(emulated::FilePlacement::kBesideEarlier);
   int status = emulated::kStoppedWaiting;
   try {

@@ -1,18 +1,24 @@
-"""The example application of the tests: its key script and its application file,
-byte for byte, for the test drivers written in Python (the C++ tests have them in
-scripts.h)."""
+"""The example application of the tests: its keys and its application file, byte
+for byte, read from example.keys and example-app.nfo beside this file, which the
+C++ tests (scripts.h) and the web tests read too."""
+import os
 
-EXAMPLE_KEYS = ("Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
-                "nnyasm<Enter>demos<Enter>10<Enter>nn")
+_HERE = os.path.dirname(os.path.abspath(__file__))
 
-EXAMPLE_FILE = (b"------------------- Misc Info ----------------------------\r\n"
-                b"Handle.....: Sample\r\n"
-                b"Age........: 17\r\n"
-                b"Abrevation.: ab\r\n"
-                b"Country....: Norway\r\n"
-                b"Real Name..: Jane Doe\r\n"
-                b"--------------------- Coder -------------------\r\n"
-                b"Sample is a coder that programs in asm (10 hours/week)\r\n"
-                b"Jane Doe likes to code demos\r\n"
-                b"-------------------------------------------------------------\r\n"
-                b"\r\n")
+with open(os.path.join(_HERE, "example.keys"), encoding="utf-8") as _keys:
+    # The key script on one line: its line breaks are only for reading.
+    EXAMPLE_KEYS = _keys.read().replace("\r", "").replace("\n", "")
+
+with open(os.path.join(_HERE, "example-app.nfo"), "rb") as _file:
+    EXAMPLE_FILE = _file.read()
+
+assert "<" not in EXAMPLE_KEYS.replace("<Enter>", ""), "the example's keys are characters and Enter alone"
+# The keys as a terminal sends them: Enter is CR.
+EXAMPLE_TYPED = EXAMPLE_KEYS.replace("<Enter>", "\r").encode()
+# The keys as tmux send-keys takes them: the runs of characters, each Enter a key of its own.
+EXAMPLE_PARTS = []
+for _number, _piece in enumerate(EXAMPLE_KEYS.split("<Enter>")):
+    if _number > 0:
+        EXAMPLE_PARTS.append("Enter")
+    if _piece:
+        EXAMPLE_PARTS.append(_piece)

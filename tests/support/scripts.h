@@ -1,9 +1,10 @@
-// Key scripts for whole runs, built from the question table.
+// Key scripts for whole runs, built from the question table; and the example's.
 #pragma once
 #include <functional>
 #include <string>
 
 #include "run/questions.h"
+#include "support/example_run.h"
 
 namespace test_support {
 
@@ -29,26 +30,6 @@ inline std::string AnswerAll(const std::function<std::string(int)>& text, const 
 // Every text field empty and every gate no: a complete run.
 inline std::string AllEmptyAllNo() {
   return AnswerAll([](int) { return std::string(); }, [](int) { return std::string("n"); });
-}
-
-// The run of the application file's example.
-inline std::string ExampleRun() {
-  return "Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>"
-         "nny" "asm<Enter>demos<Enter>10<Enter>" "nn";
-}
-
-inline const char* ExampleFile() {
-  return "------------------- Misc Info ----------------------------\r\n"
-         "Handle.....: Sample\r\n"
-         "Age........: 17\r\n"
-         "Abrevation.: ab\r\n"
-         "Country....: Norway\r\n"
-         "Real Name..: Jane Doe\r\n"
-         "--------------------- Coder -------------------\r\n"
-         "Sample is a coder that programs in asm (10 hours/week)\r\n"
-         "Jane Doe likes to code demos\r\n"
-         "-------------------------------------------------------------\r\n"
-         "\r\n";
 }
 
 }  // namespace test_support

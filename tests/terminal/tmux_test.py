@@ -14,13 +14,12 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from example_run import EXAMPLE_FILE  # noqa: E402
+from example_run import EXAMPLE_FILE, EXAMPLE_PARTS  # noqa: E402
 from waits import CEILING, WaitTimeout, wait_for_file, wait_until  # noqa: E402
 
 MORVISK, REPLAY, SCENARIO = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 
-EXAMPLE_KEYS = ["Sample", "Enter", "17", "Enter", "ab", "Enter", "Norway", "Enter", "Jane Doe", "Enter",
-                "Enter", "Enter", "Enter", "n", "n", "y", "asm", "Enter", "demos", "Enter", "10", "Enter", "n", "n"]
+EXAMPLE_KEYS = EXAMPLE_PARTS
 SHELL_MARK = "SHELL-SCREEN-BEFORE-MORVISK"
 WIDTH, HEIGHT = 100, 30  # larger than the PC's screen: it is centred
 LEFT, TOP = (WIDTH - 80) // 2, (HEIGHT - 25) // 2  # 0-based offsets of the PC's column 1, row 1

@@ -22,9 +22,9 @@ const screenshotFile = screenshotAt >= 0 ? args.splice(screenshotAt, 2)[1] : nul
 const [pageDir, replay, ...only] = args;
 const kWait = 60000;  // a loaded machine is slow; nothing here waits for a fixed time
 
-// The example application, as a key script of morvisk-replay.
-const kExample = 'Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>' +
-  'nnyasm<Enter>demos<Enter>10<Enter>nn';
+// The example application, as a key script of morvisk-replay: the tests' own
+// example, on one line.
+const kExample = fs.readFileSync(new URL('../support/example.keys', import.meta.url), 'utf8').replace(/[\r\n]/g, '');
 
 // What a screen reader hears at each key wait of the example, and once the
 // file is written, as the page's live region says it.

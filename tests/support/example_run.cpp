@@ -1,0 +1,48 @@
+#include "support/example_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "support/files.h"
+
+namespace test_support {
+
+namespace {
+
+std::string Fixture(const char* name) {
+  const std::string path = std::string(MORVISK_TEST_SUPPORT_DIR) + "/" + name;
+  if (!FileExists(path)) {
+    std::fprintf(stderr, "missing %s\n", path.c_str());
+    std::abort();
+  }
+  return ReadFile(path);
+}
+
+}  // namespace
+
+std::string ExampleRun() {
+  std::string script;
+  for (const char c : Fixture("example.keys"))
+    if (c != '\n' && c != '\r') script += c;  // the line breaks are only for reading
+  return script;
+}
+
+std::string ExampleTyped() {
+  const std::string script = ExampleRun(), enter = "<Enter>";
+  std::string typed;
+  for (size_t at = 0; at < script.size();) {
+    if (script.compare(at, enter.size(), enter) == 0) {
+      typed += '\r';
+      at += enter.size();
+    } else if (script[at] == '<') {
+      std::abort();  // only Enter has a name in the example
+    } else {
+      typed += script[at++];
+    }
+  }
+  return typed;
+}
+
+std::string ExampleFile() { return Fixture("example-app.nfo"); }
+
+}  // namespace test_support

@@ -1,0 +1,16 @@
+// The application file's example, read from example.keys and example-app.nfo
+// beside this header, which the Python tests (example_run.py), the web tests and
+// the benchmarks read too. No test framework needed.
+#pragma once
+#include <string>
+
+namespace test_support {
+
+// Its key script, on one line.
+std::string ExampleRun();
+// Its keys as a terminal sends them: Enter is CR.
+std::string ExampleTyped();
+// The application file it writes, byte for byte.
+std::string ExampleFile();
+
+}  // namespace test_support
