@@ -29,6 +29,7 @@
 #include "platform/door/sysop_log.h"
 #include "platform/door/sysop_text.h"
 #include "platform/emulated/machine.h"
+#include "platform/emulated/run_folder.h"
 #include "platform/host/live_host.h"
 #include "platform/host/posix_system.h"
 #include "platform/host/signals.h"
@@ -143,11 +144,11 @@ int RunDoor(int argc, char** argv) {
   log.SetCall(drop.node, drop.alias);
 
   // The folder before anything reaches the caller: a caller is never given a
-  // form whose answers cannot be kept.
+  // form whose answers cannot be kept. A block's worth is more than any
+  // application file.
   const int dirFd = open(options.dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0 || !emulated::CheckRunFolder(dirFd, &reason)) {
-    if (dirFd < 0) reason = strerror(errno);
-    log.Line("cannot write in the folder " + FromUtf8(options.dir) + ": " + reason);
+  if (const int error = dirFd < 0 ? errno : emulated::FolderRefusal(dirFd, 4096)) {
+    log.Line("cannot write in the folder " + FromUtf8(options.dir) + ": " + strerror(error));
     if (dirFd >= 0) close(dirFd);
     return EX_UNAVAILABLE;
   }

@@ -113,9 +113,7 @@ static void FailWithError(int error, uint16_t location, const std::string& name)
   Fail(DosErrorCode(error), location, name, strerror(error));
 }
 
-// Loops on short writes: a full disk or a size limit shows first as a short write,
-// and its error comes with the next one.
-static int WriteAll(int fd, const uint8_t* bytes, size_t length) {
+int WriteAll(int fd, const uint8_t* bytes, size_t length) {
   size_t done = 0;
   while (done < length) {
     const ssize_t n = write(fd, bytes + done, length - done);
@@ -161,9 +159,7 @@ static std::string TemporaryName(int attempt) {
   return ".morvisk-" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(attempt) + ".tmp";
 }
 
-// A file of a temporary name in the folder, which every way out the process sees
-// removes; 0 or the system's error.
-static int OpenTemporary(int dirFd, std::string* name) {
+int OpenTemporary(int dirFd, std::string* name) {
   for (int attempt = 0;; ++attempt) {
     *name = TemporaryName(attempt);
     const int fd = openat(dirFd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -199,22 +195,6 @@ static void RemoveAbandonedTemporaries(int dirFd) {
     if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlinkat(dirFd, entry->d_name, 0);
   }
   closedir(folder);
-}
-
-bool CheckRunFolder(int dirFd, std::string* reason) {
-  std::string name;
-  const int fd = OpenTemporary(dirFd, &name);
-  if (fd < 0) {
-    *reason = strerror(errno);
-    return false;
-  }
-  // A block's worth: a full disk refuses it, though it still lets a file be made.
-  static const uint8_t kBlock[4096] = {};
-  const int error = WriteAll(fd, kBlock, sizeof kBlock);
-  close(fd);
-  unlinkat(dirFd, name.c_str(), 0);
-  if (error != 0) *reason = strerror(error);
-  return error == 0;
 }
 
 // The open file's name beside its temporary one, which must not exist yet; 0 or

@@ -7,8 +7,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <string>
-
 namespace emulated {
 
 constexpr int kColumns = 80;
@@ -106,10 +104,6 @@ struct FileFailure {
   const char* reason;
 };
 FileFailure LastFileFailure();
-// Whether a run's file can be made and written in the folder: one is made,
-// written and removed as a run's would be, leaving nothing. False with the
-// system's reason.
-bool CheckRunFolder(int dirFd, std::string* reason);
 
 // Types one key; false when the buffer is full and the key is lost.
 bool PushKey(Key key);

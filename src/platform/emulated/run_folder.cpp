@@ -2,26 +2,25 @@
 #include "platform/emulated/run_folder.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
+
+#include <string>
+
+#include "platform/emulated/internal.h"
 
 namespace emulated {
 
-int FolderRefusal(int dirFd) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char name[64];
-    snprintf(name, sizeof name, ".morvisk-%ld-check-%d.tmp", static_cast<long>(getpid()), attempt);
-    const int fd = openat(dirFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return errno;
-    }
-    close(fd);
-    unlinkat(dirFd, name, 0);
-    return 0;
-  }
-  return EEXIST;
+int FolderRefusal(int dirFd, size_t written) {
+  std::string name;
+  const int fd = OpenTemporary(dirFd, &name);
+  if (fd < 0) return errno;
+  static const uint8_t kBlock[4096] = {};
+  int error = 0;
+  for (size_t done = 0; error == 0 && done < written; done += sizeof kBlock)
+    error = WriteAll(fd, kBlock, written - done < sizeof kBlock ? written - done : sizeof kBlock);
+  close(fd);
+  unlinkat(dirFd, name.c_str(), 0);
+  return error;
 }
 
 }  // namespace emulated
