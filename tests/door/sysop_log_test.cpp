@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 
 #include "platform/door/sysop_log.h"
@@ -68,9 +67,19 @@ class CapturedStandardError {
   int saved_ = -1;
 };
 
-const std::regex kLine(
-    "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d{4} morvisk door\\[(\\d+)\\] node 7 \"Ann \\\\\"A\\\\\"\": "
-    "wrote x\\\\x1by\n");
+// A line of the log for node 7, user Ann "A", this process: the time stamp
+// (2025-03-01T18:04:05.123+0100), then the rest exactly.
+bool IsLine(const std::string& line) {
+  const std::string stamp = "dddd-dd-ddTdd:dd:dd.ddd+dddd";
+  if (line.size() < stamp.size()) return false;
+  for (size_t i = 0; i < stamp.size(); ++i) {
+    const char c = line[i];
+    const bool fits = stamp[i] == 'd' ? c >= '0' && c <= '9' : stamp[i] == '+' ? c == '+' || c == '-' : c == stamp[i];
+    if (!fits) return false;
+  }
+  return line.substr(stamp.size()) ==
+         " morvisk door[" + std::to_string(getpid()) + "] node 7 \"Ann \\\"A\\\"\": wrote x\\x1by\n";
+}
 
 TEST(SysopLog, StampedLinesOnStandardErrorAndInTheLogFile) {
   char folder[] = "/tmp/morvisk-log-XXXXXX";
@@ -91,18 +100,16 @@ TEST(SysopLog, StampedLinesOnStandardErrorAndInTheLogFile) {
     if (callersStandardError) {
       EXPECT_EQ(shown, "");
     } else {
-      std::smatch found;
       const std::string line = shown.substr(0, shown.find('\n') + 1);
-      ASSERT_TRUE(std::regex_match(line, found, kLine)) << shown;
-      EXPECT_EQ(found[1], std::to_string(getpid()));
+      EXPECT_TRUE(IsLine(line)) << shown;
       EXPECT_EQ(shown.substr(line.size()), "usage\n");
     }
   }
   const std::string logged = test_support::ReadFile(path);
   const size_t first = logged.find('\n') + 1, second = logged.find('\n', first) + 1;
   EXPECT_EQ(logged.substr(0, first), "an earlier line\n");
-  EXPECT_TRUE(std::regex_match(logged.substr(first, second - first), kLine)) << logged;
-  EXPECT_TRUE(std::regex_match(logged.substr(second), kLine)) << logged;
+  EXPECT_TRUE(IsLine(logged.substr(first, second - first))) << logged;
+  EXPECT_TRUE(IsLine(logged.substr(second))) << logged;
   EXPECT_EQ(unlink(path.c_str()), 0);
   rmdir(folder);
 }
