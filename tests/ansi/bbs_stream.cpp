@@ -3,7 +3,6 @@
 // the second-opinion test shows in other terminal emulators.
 //
 // usage: morvisk-bbs-stream ROWS palette|plain SCRIPT
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -17,6 +16,7 @@
 #include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
 #include "platform/replay/key_script.h"
+#include "support/scratch_dir.h"
 
 int main(int argc, char** argv) {
   if (argc != 4 || (strcmp(argv[2], "palette") != 0 && strcmp(argv[2], "plain") != 0)) {
@@ -37,17 +37,13 @@ int main(int argc, char** argv) {
   terminal_test::ScriptedFrames host(script, [&](bool waiting) { renderer.Render(emulated::PC, waiting, false, out); });
   renderer.Render(emulated::PC, false, false, out);
 
-  char folder[] = "/tmp/morvisk-bbs-stream-XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 2;
-  const int dirFd = open(folder, O_RDONLY | O_DIRECTORY);
-  const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
-  close(dirFd);
-  if (DIR* dir = opendir(folder)) {
-    while (const dirent* entry = readdir(dir))
-      if (entry->d_name[0] != '.') unlink((std::string(folder) + "/" + entry->d_name).c_str());
-    closedir(dir);
+  int status;
+  {
+    const test_support::ScratchDir folder;
+    const int dirFd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+    status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+    close(dirFd);
   }
-  rmdir(folder);
 
   renderer.Render(emulated::PC, status == emulated::kStoppedWaiting, false, out);
   out += ansi::FarewellBytes(profile);

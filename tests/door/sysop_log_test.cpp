@@ -10,6 +10,7 @@
 #include "platform/door/sysop_log.h"
 #include "platform/door/sysop_text.h"
 #include "support/files.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -82,9 +83,8 @@ bool IsLine(const std::string& line) {
 }
 
 TEST(SysopLog, StampedLinesOnStandardErrorAndInTheLogFile) {
-  char folder[] = "/tmp/morvisk-log-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/door.log";
+  const test_support::ScratchDir folder;
+  const std::string path = folder.File("door.log");
   test_support::WriteFile(path, "an earlier line\n");
   for (const bool callersStandardError : {false, true}) {
     SCOPED_TRACE(callersStandardError ? "standard error is the caller's" : "standard error is the sysop's");
@@ -110,8 +110,6 @@ TEST(SysopLog, StampedLinesOnStandardErrorAndInTheLogFile) {
   EXPECT_EQ(logged.substr(0, first), "an earlier line\n");
   EXPECT_TRUE(IsLine(logged.substr(first, second - first))) << logged;
   EXPECT_TRUE(IsLine(logged.substr(second))) << logged;
-  EXPECT_EQ(unlink(path.c_str()), 0);
-  rmdir(folder);
 }
 
 }  // namespace

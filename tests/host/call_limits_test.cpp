@@ -20,6 +20,7 @@
 #include "platform/emulated/machine.h"
 #include "support/example_run.h"
 #include "support/files.h"
+#include "support/scratch_dir.h"
 
 namespace hosttest {
 namespace {
@@ -161,9 +162,8 @@ struct WholeCall {
 };
 
 WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
-  char folder[] = "/tmp/morvisk-call-XXXXXX";
-  EXPECT_NE(mkdtemp(folder), nullptr);
-  const int dirFd = open(folder, O_RDONLY | O_DIRECTORY);
+  const test_support::ScratchDir folder;
+  const int dirFd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
   WholeCall call;
   Story story(ansi::AnsiBbsProfile(true));
   door::CallLimitSettings settings = door::DoorCallLimits(seconds(timeLeftS), seconds(300), seconds(60));
@@ -185,7 +185,7 @@ WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
   }
   emulated::SetFilePlacement(emulated::FilePlacement::kReplaceEarlier);
   const bool written = emulated::WrittenFileName()[0] != 0;
-  EXPECT_EQ(written, test_support::FolderNames(folder) == std::vector<std::string>{"ab-app.nfo"});
+  EXPECT_EQ(written, folder.Names() == std::vector<std::string>{"ab-app.nfo"});
   call.outcome = door::ConcludeCall(status, story.host.Ending(), 0, written);
   for (size_t i = 0; i < story.link.sent.size(); ++i)
     for (const auto& [text, name] : {std::pair{"is up: the form closes without saving.", "UNSAVED"},
@@ -195,8 +195,6 @@ WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
         call.notices += std::string(name) + "@" + std::to_string(story.link.sentAt[i].count()) + " ";
   call.endedAt = story.system.Elapsed();
   close(dirFd);
-  const std::string command = std::string("rm -rf '") + folder + "'";
-  EXPECT_EQ(system(command.c_str()), 0);
   return call;
 }
 
