@@ -21,6 +21,7 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from example_run import EXAMPLE_FILE, EXAMPLE_KEYS  # noqa: E402
 from waits import CEILING, WaitTimeout, wait_until  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
 
 # SCRDUMP.COM's dump: 80 x 25 cells of character and attribute, the cursor's
 # column and row, DAC entries 0 to 255, the vectors 1Bh and 23h, a segment, the
@@ -73,23 +74,6 @@ call RUN.BAT
 exit
 """)
     return config
-
-
-def start_xvfb(log):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "800x600x24",
-                               "-nolisten", "tcp"], pass_fds=[write_end],
-                              stdout=subprocess.DEVNULL, stderr=log)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as reader:
-        while not number.endswith(b"\n"):
-            byte = reader.read(1)
-            if not byte:
-                server.kill()
-                raise Failure("Xvfb did not start")
-            number += byte
-    return server, ":" + number.decode().strip()
 
 
 class DosBox:
