@@ -7,7 +7,8 @@
 #include <string>
 
 #include "platform/door/telnet.h"
-#include "platform/host/signals.h"
+#include "platform/host/posix_system.h"
+#include "platform/host/terminal_query.h"
 
 namespace door {
 
@@ -15,24 +16,27 @@ namespace {
 
 constexpr char kFromReport[] = "from the cursor report";
 
-// What the caller's side has sent, through the decoder: keys typed, and the
-// terminal's answers taken into settled. True once the cursor report is in.
-bool TakeInput(Link& link, ansi::KeyDecoder& decoder, Settled* settled) {
+// A terminal's answer taken into settled; true when it is the cursor report.
+bool TakeReply(const ansi::TerminalReply& reply, Settled* settled) {
+  if (reply.kind == ansi::TerminalReply::Kind::kDeviceAttributes) settled->palette = reply.settablePalette;
+  if (reply.kind != ansi::TerminalReply::Kind::kCursorPosition) return false;
+  if (reply.row >= 2 && reply.column >= 2) {
+    settled->columns = reply.column;
+    settled->rows = reply.row;
+    settled->source = kFromReport;
+  }
+  return true;
+}
+
+// What the caller's side sent before anything was asked, through the decoder:
+// keys typed, and any answers. True once the cursor report is in.
+bool TakeWaitingInput(Link& link, ansi::KeyDecoder& decoder, Settled* settled) {
   std::string data;
   if (!link.Read(data)) return false;
   decoder.Feed(reinterpret_cast<const uint8_t*>(data.data()), data.size(), settled->typed);
   bool reported = false;
   ansi::TerminalReply reply;
-  while (decoder.TakeReply(&reply)) {
-    if (reply.kind == ansi::TerminalReply::Kind::kDeviceAttributes) settled->palette = reply.settablePalette;
-    if (reply.kind != ansi::TerminalReply::Kind::kCursorPosition) continue;
-    reported = true;
-    if (reply.row >= 2 && reply.column >= 2) {
-      settled->columns = reply.column;
-      settled->rows = reply.row;
-      settled->source = kFromReport;
-    }
-  }
+  while (decoder.TakeReply(&reply)) reported = TakeReply(reply, settled) || reported;
   return reported;
 }
 
@@ -63,19 +67,13 @@ Settled SettleTerminal(Link& link, ansi::KeyDecoder& decoder, const Options& opt
   // size among it) is read first, and what comes while the door waits after.
   bool reported = false;
   struct pollfd waiting = {link.InputFd(), POLLIN, 0};
-  if (poll(&waiting, 1, 0) > 0) reported = TakeInput(link, decoder, &settled);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.replyWaitMs);
-  if (!ask.empty() && link.Send(ask.data(), ask.size())) {
-    while (!reported && !link.Gone()) {
-      const int left = MillisecondsUntil(end);
-      if (left <= 0) break;
-      struct pollfd fds[2] = {{link.InputFd(), POLLIN, 0}, {host::SignalWakeFd(), POLLIN, 0}};
-      if (poll(fds, 2, left) <= 0) continue;
-      if (fds[1].revents & POLLIN) break;  // a signal: the host acts on it at once
-      reported = TakeInput(link, decoder, &settled);
-      link.Flush();
-    }
-  }
+  if (poll(&waiting, 1, 0) > 0) reported = TakeWaitingInput(link, decoder, &settled);
+  // Terminals answer in order, so once the cursor report is in, an attributes
+  // answer has come or never will.
+  host::PosixSystem system;
+  if (!ask.empty())
+    host::AskTerminal(link, system, decoder, ask, std::chrono::milliseconds(reported ? 0 : options.replyWaitMs),
+                      [&](const ansi::TerminalReply& reply) { return TakeReply(reply, &settled); }, settled.typed);
   if (settled.source != kFromReport) TakeHints(link, options, drop, &settled);
   return settled;
 }
