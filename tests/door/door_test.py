@@ -8,6 +8,7 @@ file, the exit) with a generous ceiling.
 usage: door_test.py MORVISK SCENARIO
 """
 import os
+import resource
 import re
 import shutil
 import socket
@@ -326,7 +327,9 @@ def unusable_folder(folder):
     fails at the write itself names the file and the reason."""
     os.chmod(folder, 0o755)
     morvisk = reachable_morvisk(folder)
-    cases = [("a missing folder", "missing", None, "No such file or directory")]
+    cases = [("a missing folder", "missing", None, "No such file or directory"),
+             ("a file-size limit below a block", "limited", lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024)),
+              "File too large")]
     if os.geteuid() == 0:
         cases.append(("a folder without write permission, a writable earlier file in it", "locked", as_nobody,
                       "Permission denied"))
@@ -340,6 +343,8 @@ def unusable_folder(folder):
                 f.write(EARLIER)
             os.chmod(os.path.join(target, "ab-app.nfo"), 0o666)
             os.chmod(target, 0o555)
+        if name == "limited":
+            os.makedirs(target)
         if name == "full":
             os.makedirs(target)
             mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", target]).returncode == 0

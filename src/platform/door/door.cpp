@@ -143,6 +143,9 @@ int RunDoor(int argc, char** argv) {
   }
   log.SetCall(drop.node, drop.alias);
 
+  // A file-size limit shows as a failed write, not as a killed process: from the
+  // folder's check on, which writes a block.
+  signal(SIGXFSZ, SIG_IGN);
   // The folder before anything reaches the caller: a caller is never given a
   // form whose answers cannot be kept. A block's worth is more than any
   // application file.
@@ -162,7 +165,6 @@ int RunDoor(int argc, char** argv) {
   log.CallerOn(caller.input, caller.output);
   // The caller's end is the one way a hang-up shows on a socket; SIGPIPE would kill first.
   signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
   if (!host::InstallSignalHandlers()) {
     log.Line("cannot set up signal handling");
     close(dirFd);
