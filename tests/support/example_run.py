@@ -1,6 +1,6 @@
 """The example application of the tests: its keys and its application file, byte
 for byte, read from example.keys and example-app.nfo beside this file, which the
-C++ tests (scripts.h) and the web tests read too."""
+C++ tests (example_run.h), the web tests and the benchmarks read too."""
 import os
 
 _HERE = os.path.dirname(os.path.abspath(__file__))

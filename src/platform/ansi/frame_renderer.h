@@ -10,8 +10,9 @@
 //   ESC [ ? 2026 h / l     synchronized output around each frame
 //   the palette sequences of terminal_profile.h, with 16 colours where the
 //   palette can be set
-// Automatic wrap is off while the program owns the terminal (see terminal.h), so
-// the cursor stays at the last column after a cell is drawn there.
+// Automatic wrap is off while the program owns the terminal (its owner,
+// platform/terminal/terminal.h, turns it off), so the cursor stays at the last
+// column after a cell is drawn there.
 //
 // The ANSI-BBS profile draws with its own smaller set instead: see
 // terminal_profile.h.

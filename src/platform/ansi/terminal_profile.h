@@ -4,9 +4,10 @@
 //
 // Xterm-like (the local terminal): UTF-8 or code page 437 glyphs, the colour mode
 // of colours.h, synchronized output, automatic wrap turned off by the terminal's
-// owner (terminal.h), UTF-8 keys. With 16 colours on a terminal whose palette can
-// be set (xterm, VTE, the Linux console), the cells keep their colours' indices
-// and the palette is set instead, as on an ANSI-BBS terminal that can.
+// owner (platform/terminal/terminal.h), UTF-8 keys. With 16 colours on a terminal
+// whose palette can be set (xterm, VTE, the Linux console), the cells keep their
+// colours' indices and the palette is set instead, as on an ANSI-BBS terminal that
+// can.
 //
 // ANSI-BBS (a caller on SyncTERM, fTelnet, NetRunner, through a BBS's door):
 //   output  code page 437 bytes only, never 255 and no control code but ESC, CR,
@@ -76,7 +77,7 @@ std::string PaletteRestoreBytes(const uint16_t palette[16][3]);
 // The bytes that leave the terminal sane on any way out, after the last frame:
 // colours reset, the cursor shown, automatic wrap back on and the palette reset
 // (ANSI-BBS), and the cursor on a fresh line. Empty for the xterm-like profile,
-// whose owner gives the terminal back itself (terminal.h).
+// whose owner gives the terminal back itself (platform/terminal/terminal.h).
 std::string FarewellBytes(const TerminalProfile& profile);
 
 }  // namespace ansi
