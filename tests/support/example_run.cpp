@@ -27,15 +27,17 @@ std::string ExampleRun() {
   return script;
 }
 
-std::string ExampleTyped() {
-  const std::string script = ExampleRun(), enter = "<Enter>";
+std::string ExampleTyped() { return AsTyped(ExampleRun()); }
+
+std::string AsTyped(const std::string& script) {
+  const std::string enter = "<Enter>";
   std::string typed;
   for (size_t at = 0; at < script.size();) {
     if (script.compare(at, enter.size(), enter) == 0) {
       typed += '\r';
       at += enter.size();
     } else if (script[at] == '<') {
-      std::abort();  // only Enter has a name in the example
+      std::abort();  // no other named key is typed this way
     } else {
       typed += script[at++];
     }

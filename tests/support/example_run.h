@@ -10,6 +10,8 @@ namespace test_support {
 std::string ExampleRun();
 // Its keys as a terminal sends them: Enter is CR.
 std::string ExampleTyped();
+// Any key script of characters and Enter as a terminal sends it.
+std::string AsTyped(const std::string& script);
 // The application file it writes, byte for byte.
 std::string ExampleFile();
 

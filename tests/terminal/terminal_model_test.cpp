@@ -67,14 +67,8 @@ const struct {
              {Way::kCrash, "sigsegv"},         {Way::kStop, "ctrl_z_then_escape"},
              {Way::kStrayContinue, "stray_sigcont_then_escape"}};
 
-// A key script as the terminal sends it.
-std::string TerminalKeys(std::string script) {
-  for (size_t at; (at = script.find("<Enter>")) != std::string::npos;) script.replace(at, 7, "\r");
-  return script;
-}
-
 // The keys of the example up to its first yes/no field.
-const std::string kUpToYesNo = "Sample<Enter>17<Enter>ab<Enter>Norway<Enter>Jane Doe<Enter><Enter><Enter><Enter>";
+const std::string kUpToYesNo = test_support::ExampleRun().substr(0, test_support::ExampleRun().find("nny"));
 
 // Why the model does not show the PC's screen (as morvisk-replay leaves it) in
 // the colours the kind of terminal gives, with the cursor where it waits; empty
@@ -185,7 +179,7 @@ TEST_P(TerminalModel, LeavesTheTerminalAsItStarted) {
   int status = -1;
   switch (way) {
     case Way::kComplete:
-      session_->Type(TerminalKeys(test_support::ExampleRun()));
+      session_->Type(test_support::ExampleTyped());
       status = 0;
       lines = {"morvisk: wrote ab-app.nfo in " + folder_.path()};
       break;
@@ -196,7 +190,7 @@ TEST_P(TerminalModel, LeavesTheTerminalAsItStarted) {
       status = 1;
       break;
     case Way::kEscapeInYesNo:
-      session_->Type(TerminalKeys(kUpToYesNo));
+      session_->Type(test_support::AsTyped(kUpToYesNo));
       WaitForKeyWait(kUpToYesNo);
       session_->Type("\x1b");
       status = 0;
