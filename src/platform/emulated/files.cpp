@@ -53,7 +53,12 @@ static struct {
 static int DirectoryFd = AT_FDCWD;
 static FilePlacement Placement = FilePlacement::kReplaceEarlier;
 static std::string WrittenName;  // for the door's log and the web page's download
-static std::string FailedName, FailedReason;
+static std::string FailedName;
+// The reason is kept as the error's number, or a text of our own, and put in words
+// only when asked: the web page never asks, so its program carries no table of
+// the system's messages.
+static int FailedError;
+static const char* FailedReason = "";
 
 void SetRunDirectory(int dirFd) { DirectoryFd = dirFd; }
 int RunDirectory() { return DirectoryFd; }
@@ -97,20 +102,23 @@ void ResetFiles() {
   CloseAndRemoveTemporary();
   WrittenName.clear();
   FailedName.clear();
-  FailedReason.clear();
+  FailedError = 0;
+  FailedReason = "";
 }
 
 const char* WrittenFileName() { return WrittenName.c_str(); }
-FileFailure LastFileFailure() { return {FailedName.c_str(), FailedReason.c_str()}; }
+FileFailure LastFileFailure() { return {FailedName.c_str(), FailedError != 0 ? strerror(FailedError) : FailedReason}; }
 
-static void Fail(uint8_t code, uint16_t location, const std::string& name, const char* reason) {
+// reason: a text that lives for the whole run.
+static void Fail(uint8_t code, uint16_t location, const std::string& name, const char* reason, int error = 0) {
   SetIOFailure(code, location);
   FailedName = name;
   FailedReason = reason;
+  FailedError = error;
   CloseAndRemoveTemporary();
 }
 static void FailWithError(int error, uint16_t location, const std::string& name) {
-  Fail(DosErrorCode(error), location, name, strerror(error));
+  Fail(DosErrorCode(error), location, name, "", error);
 }
 
 int WriteAll(int fd, const uint8_t* bytes, size_t length) {
@@ -168,6 +176,7 @@ int OpenTemporary(int dirFd, std::string* name) {
   }
 }
 
+#ifndef __EMSCRIPTEN__
 // A run killed while it wrote (SIGKILL, a crash, the power) leaves its temporary
 // file, which may hold a whole application. The next run removes such a file once
 // its process is gone and it has not changed for longer than any write takes; a
@@ -196,6 +205,7 @@ static void RemoveAbandonedTemporaries(int dirFd) {
   }
   closedir(folder);
 }
+#endif
 
 // The open file's name beside its temporary one, which must not exist yet; 0 or
 // the system's error.
@@ -267,7 +277,11 @@ void CreateTextFile(const uint8_t* name, uint8_t length) {
   // DOS will not replace a read-only file, whoever asks; the rename at the close would.
   if (earlierFile && (existing.st_mode & 0222) == 0)
     return Fail(kAccessDenied, kCreateLocation, target, "the earlier file is read-only");
+#ifndef __EMSCRIPTEN__
+  // The web page's folder lives in memory and starts empty with each page: no
+  // killed run ever left a file there, and the listing would only weigh on the page.
   RemoveAbandonedTemporaries(DirectoryFd);
+#endif
   std::string temporary;
   int fd = OpenTemporary(DirectoryFd, &temporary);
   if (fd >= 0) {
