@@ -391,7 +391,9 @@ def unusable_folder(folder):
         check("could not write %s/ab-app.nfo: Permission denied" % target in door.log.decode(),
               "%s: the log is %r" % (what, door.log))
         check(ended(door.log) == "run-time error 5, no file, status 5", "%s: the ending is %r" % (what, ended(door.log)))
-        check(b"Runtime error 005" in door.caller.snapshot(), "%s: the caller was not shown the report" % what)
+        # The door has ended, but the caller's reader may still be taking in its last bytes.
+        check(door.caller.wait_for(lambda out: b"Runtime error 005" in out, 30),
+              "%s: the caller was not shown the report" % what)
     finally:
         door.close()
 

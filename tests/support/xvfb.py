@@ -6,6 +6,10 @@ a program with a window.
 """
 import os
 import subprocess
+import time
+
+# How long a loaded machine may take before the new server takes its first client.
+READY_CEILING_S = 30
 
 
 def start_xvfb(log, screen="800x600x24"):
@@ -23,4 +27,14 @@ def start_xvfb(log, screen="800x600x24"):
                 server.kill()
                 raise RuntimeError("Xvfb did not start")
             number += byte
-    return server, ":" + number.decode().strip()
+    display = ":" + number.decode().strip()
+    # The number comes when the server listens; a client is let in only once it has
+    # set itself up, which a loaded machine delays (xterm then says "Can't open display").
+    end = time.monotonic() + READY_CEILING_S
+    while subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(os.environ, DISPLAY=display),
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+        if server.poll() is not None or time.monotonic() > end:
+            server.kill()
+            raise RuntimeError("Xvfb on %s takes no client" % display)
+        time.sleep(0.1)
+    return server, display
