@@ -44,6 +44,9 @@ struct TerminalKind {
   Colours colours;
 };
 
+// Named in the test's listing, rather than shown as the struct's raw bytes.
+void PrintTo(const TerminalKind& kind, std::ostream* out) { *out << kind.name; }
+
 const TerminalKind kKinds[] = {
     // xterm as Debian sets it up: TERM=xterm, whose entry lists 8 colours.
     {"xterm", {"TERM=xterm", "LANG=C.UTF-8"}, Palette::kXterm, Colours::kOwnPalette},
