@@ -119,8 +119,8 @@ TEST(ApplicationFile, AFailedWriteKeepsTheEarlierFile) {
   options.fileSizeLimit = 200;
   const ReplayResult result = RunReplay(Keys(texts, {9, 12, 16}), dir, options);
   EXPECT_EQ(result.status, 101);
-  EXPECT_EQ(result.standardOutput.substr(0, 18), "Runtime error 101 ");
-  EXPECT_EQ(result.standardOutput.size(), std::string("Runtime error 101 at 0000:0000.\n").size());
+  // The write's own place in the report: the limit is passed at the second buffer's write.
+  EXPECT_EQ(result.standardOutput, "Runtime error 101 at 0000:0160.\n");
   EXPECT_EQ(ReadFile(dir.File("ab-app.nfo")), earlier);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"ab-app.nfo"});
 }

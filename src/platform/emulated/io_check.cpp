@@ -1,5 +1,5 @@
 // The I/O check and the run-time error report.
-#include <stdio.h>
+#include <string.h>
 
 #include "platform/emulated/internal.h"
 #include "platform/platform.h"
@@ -21,14 +21,35 @@ void ResetIOCheck() { FailureCode = 0; }
 
 }  // namespace emulated
 
+// Appends text, or count digits of value in base (upper case), at at; returns the
+// end. By hand: the C library's printf for this one line would be a tenth of the
+// web page's program.
+static char* Put(char* at, const char* text) {
+  const size_t length = strlen(text);
+  memcpy(at, text, length);
+  return at + length;
+}
+static char* Put(char* at, unsigned value, unsigned base, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    at[i] = "0123456789ABCDEF"[value % base];
+    value /= base;
+  }
+  return at + count;
+}
+
 using namespace emulated;
 
 void CheckIO() {
   if (FailureCode == 0) return;
-  // The location is a code address on DOS; here each operation has a fixed one.
+  // "Runtime error 005 at 0000:0120.": the location is a code address on DOS; here
+  // each operation has a fixed one.
   char report[48];
-  int length = snprintf(report, sizeof report, "Runtime error %03u at 0000:%04X.\n", FailureCode, FailureLocation);
-  CurrentHost().WriteStandardOutput(report, static_cast<size_t>(length));
+  char* end = Put(report, "Runtime error ");
+  end = Put(end, FailureCode, 10, 3);
+  end = Put(end, " at 0000:");
+  end = Put(end, FailureLocation, 16, 4);
+  end = Put(end, ".\n");
+  CurrentHost().WriteStandardOutput(report, static_cast<size_t>(end - report));
   uint8_t code = FailureCode;
   FailureCode = 0;
   ExitProgram(code);
