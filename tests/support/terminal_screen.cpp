@@ -95,23 +95,23 @@ int TerminalScreen::Osc(const char* command, size_t length) {
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
     const int index = atoi(parts[i].c_str());
     if (index < 0 || index > 15) continue;
-    const std::string& spec = parts[i + 1];
-    if (spec == "?") {
+    const std::string& colour = parts[i + 1];
+    if (colour == "?") {
       char answer[64];
       snprintf(answer, sizeof answer, "\x1b]4;%d;rgb:%02x%02x/%02x%02x/%02x%02x\x1b\\", index, palette_[index][0],
                palette_[index][0], palette_[index][1], palette_[index][1], palette_[index][2], palette_[index][2]);
       answers_ += answer;
       continue;
     }
-    const size_t first = spec.find('/', 4), second = first == std::string::npos ? first : spec.find('/', first + 1);
-    if (spec.compare(0, 4, "rgb:") != 0 || second == std::string::npos) {
-      faults_ += "a malformed OSC 4 colour " + spec + "; ";
+    const size_t first = colour.find('/', 4), second = first == std::string::npos ? first : colour.find('/', first + 1);
+    if (colour.compare(0, 4, "rgb:") != 0 || second == std::string::npos) {
+      faults_ += "a malformed OSC 4 colour " + colour + "; ";
       continue;
     }
-    const int red = Component(spec.substr(4, first - 4)), green = Component(spec.substr(first + 1, second - first - 1)),
-              blue = Component(spec.substr(second + 1));
+    const int red = Component(colour.substr(4, first - 4)), green = Component(colour.substr(first + 1, second - first - 1)),
+              blue = Component(colour.substr(second + 1));
     if (red < 0 || green < 0 || blue < 0) {
-      faults_ += "a malformed OSC 4 colour " + spec + "; ";
+      faults_ += "a malformed OSC 4 colour " + colour + "; ";
       continue;
     }
     palette_[index][0] = static_cast<uint8_t>(red);

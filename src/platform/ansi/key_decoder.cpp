@@ -115,7 +115,7 @@ int BbsLetterKey(char final) {
 
 // A colour as X11 parses "rgb:r/g/b": each component 1 to 4 hex digits, scaled
 // to 16 bits. False for anything else.
-bool ColourSpec(const std::string& text, uint16_t rgb[3]) {
+bool ColourFromText(const std::string& text, uint16_t rgb[3]) {
   if (text.compare(0, 4, "rgb:") != 0) return false;
   size_t at = 4;
   for (int component = 0; component < 3; ++component) {
@@ -231,7 +231,7 @@ void KeyDecoder::Drop() {
   mouseBytes_ = 0;
 }
 
-// A whole string: an OSC that is a palette entry "4 ; n ; spec" is a reply.
+// A whole string: an OSC that is a palette entry "4 ; n ; colour" is a reply.
 void KeyDecoder::FinishString() {
   const bool osc = sequence_ == "\x1b]" && !overlong_;
   const std::string text = string_;
@@ -245,7 +245,7 @@ void KeyDecoder::FinishString() {
   TerminalReply reply{};
   reply.kind = TerminalReply::Kind::kPaletteColour;
   reply.index = index;
-  if (ColourSpec(text.substr(at + 1), reply.rgb)) Reply(reply);
+  if (ColourFromText(text.substr(at + 1), reply.rgb)) Reply(reply);
 }
 
 void KeyDecoder::Emit(emulated::Key key, std::vector<emulated::Key>& keys) {
