@@ -47,4 +47,18 @@ std::string AsTyped(const std::string& script) {
 
 std::string ExampleFile() { return Fixture("example-app.nfo"); }
 
+std::vector<std::string> ExampleHeard() {
+  std::vector<std::string> heard;
+  const std::string text = Fixture("example-heard.txt");
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    heard.push_back(text.substr(at, end - at));
+  return heard;
+}
+
+std::string ExampleClosingWords() {
+  std::string text = Fixture("example-closing.txt");
+  if (!text.empty() && text.back() == '\n') text.pop_back();  // the file's own line end
+  return text;
+}
+
 }  // namespace test_support

@@ -1,8 +1,11 @@
 // The application file's example, read from example.keys and example-app.nfo
 // beside this header, which the Python tests (example_run.py), the web tests and
-// the benchmarks read too. No test framework needed.
+// the benchmarks read too; and what a screen reader hears of it, from
+// example-heard.txt and example-closing.txt, which the browser tests read too.
+// No test framework needed.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -14,5 +17,9 @@ std::string ExampleTyped();
 std::string AsTyped(const std::string& script);
 // The application file it writes, byte for byte.
 std::string ExampleFile();
+// What the web page's live region says at each key wait of the example, in order.
+std::vector<std::string> ExampleHeard();
+// The closing screen's text, as the web page's text view gives it.
+std::string ExampleClosingWords();
 
 }  // namespace test_support

@@ -22,29 +22,17 @@ const screenshotFile = screenshotAt >= 0 ? args.splice(screenshotAt, 2)[1] : nul
 const [pageDir, replay, ...only] = args;
 const kWait = 60000;  // a loaded machine is slow; nothing here waits for a fixed time
 
+const readSupport = name => fs.readFileSync(new URL('../support/' + name, import.meta.url), 'utf8');
 // The example application, as a key script of morvisk-replay: the tests' own
 // example, on one line.
-const kExample = fs.readFileSync(new URL('../support/example.keys', import.meta.url), 'utf8').replace(/[\r\n]/g, '');
+const kExample = readSupport('example.keys').replace(/[\r\n]/g, '');
 
 // What a screen reader hears at each key wait of the example, and once the
-// file is written, as the page's live region says it.
-const kHeardInTheExample = [
-  'Handle: 21 characters, empty', 'S', 'a', 'm', 'p', 'l', 'e',
-  'Age: 3 characters, empty', '1', '7',
-  'Abrevation: 2 characters, empty', 'A', 'b',
-  'Country: 14 characters, empty', 'N', 'o', 'r', 'w', 'a', 'y',
-  'RealName: 28 characters, empty', 'J', 'a', 'n', 'e', 'space', 'D', 'o', 'e',
-  'Voice: 12 characters, empty', 'Data: 12 characters, empty', 'E-Mail: 30 characters, empty',
-  'Apply As Artist: 1 character, empty', 'n. Apply As Courier: 1 character, empty',
-  'n. Apply As Coder: 1 character, empty', 'y. Languages: 27 characters, empty', 'A', 's', 'm',
-  'Type(demo/utils..): 18 characters, empty', 'D', 'e', 'm', 'o', 's',
-  'How many hours/week do you code: 5 characters, empty', '1', '0',
-  'Apply As Modder: 1 character, empty', 'n. Apply As Hq: 1 character, empty',
-];
-const kClosingWords = 'M o r v i s k\nNow(If your applying as Astist/Coder/Modder) pack FIVE of your\n' +
-  'best work together with xx-app.nfo into a Zip-File and Upload it to\n' +
-  'our WHQ, Brisel (+1-202-555-0142) or to the SHQ, Talvane (+1-303-555-0187)\n' +
-  'or /dcc it to a Vesk member on IRC';
+// file is written, as the page's live region says it: the tests' own, which the
+// screen reader's native test reads too.
+const kHeardInTheExample = readSupport('example-heard.txt').split('\n').slice(0, -1);
+const kClosingWords = readSupport('example-closing.txt').replace(/\n$/, '');
+
 // How far a pixel of the scaled screen may be from the picture's average over its
 // area (0 to 255). Measured: the page's scaling 32 to 52 at the three sizes tested,
 // nearest-neighbour scaling, where a stroke doubles or is lost, 124 to 148.

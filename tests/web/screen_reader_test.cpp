@@ -102,29 +102,8 @@ TEST(ScreenReader, EveryFieldOfTheFormHasItsLabelAndSize) {
 TEST(ScreenReader, SaysTheQuestionThenEachKeysEchoThroughTheExample) {
   ReadingHost host(test_support::ExampleRun());
   ASSERT_EQ(RunReading(host), 0);
-  const std::vector<std::string> expected = {
-      "Handle: 21 characters, empty", "S", "a", "m", "p", "l", "e",
-      "Age: 3 characters, empty", "1", "7",
-      "Abrevation: 2 characters, empty", "A", "b",
-      "Country: 14 characters, empty", "N", "o", "r", "w", "a", "y",
-      "RealName: 28 characters, empty", "J", "a", "n", "e", "space", "D", "o", "e",
-      "Voice: 12 characters, empty", "Data: 12 characters, empty", "E-Mail: 30 characters, empty",
-      "Apply As Artist: 1 character, empty",
-      "n. Apply As Courier: 1 character, empty",
-      "n. Apply As Coder: 1 character, empty",
-      "y. Languages: 27 characters, empty", "A", "s", "m",
-      "Type(demo/utils..): 18 characters, empty", "D", "e", "m", "o", "s",
-      "How many hours/week do you code: 5 characters, empty", "1", "0",
-      "Apply As Modder: 1 character, empty",
-      "n. Apply As Hq: 1 character, empty",
-  };
-  EXPECT_EQ(host.said, expected);
-  EXPECT_EQ(host.closing,
-            "M o r v i s k\n"
-            "Now(If your applying as Astist/Coder/Modder) pack FIVE of your\n"
-            "best work together with xx-app.nfo into a Zip-File and Upload it to\n"
-            "our WHQ, Brisel (+1-202-555-0142) or to the SHQ, Talvane (+1-303-555-0187)\n"
-            "or /dcc it to a Vesk member on IRC");
+  EXPECT_EQ(host.said, test_support::ExampleHeard());
+  EXPECT_EQ(host.closing, test_support::ExampleClosingWords());
 }
 
 TEST(ScreenReader, KeysThatChangeLittleOrNothing) {
