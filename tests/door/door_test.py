@@ -51,22 +51,23 @@ def log_lines(log):
     return log.decode(errors="replace").splitlines()
 
 
-def written_path(log):
-    """The file the sysop's log says the call wrote, or None."""
+def logged(log, what):
+    """What the log's first line of that kind ("wrote ", "ended: ") says after it, or None."""
     for line in log_lines(log):
         found = LOG_LINE.match(line)
-        if found and found.group(4).startswith("wrote "):
-            return found.group(4)[len("wrote "):]
+        if found and found.group(4).startswith(what):
+            return found.group(4)[len(what):]
     return None
+
+
+def written_path(log):
+    """The file the sysop's log says the call wrote, or None."""
+    return logged(log, "wrote ")
 
 
 def ended(log):
     """What the log's ended line says, or None."""
-    for line in log_lines(log):
-        found = LOG_LINE.match(line)
-        if found and found.group(4).startswith("ended: "):
-            return found.group(4)[len("ended: "):]
-    return None
+    return logged(log, "ended: ")
 
 
 def check_log_lines(log, what, node="3", user='"Sample"'):

@@ -28,8 +28,8 @@
 
 namespace {
 
-// Statuses of this front end (sysexits.h's EX_USAGE and EX_UNAVAILABLE); no run
-// of the program ends with them.
+// The program's status after a Ctrl-Break. This front end's own statuses are
+// sysexits.h's EX_USAGE and EX_UNAVAILABLE, with which no run of the program ends.
 constexpr int kBreakStatus = 255;
 
 const char kUsage[] =
@@ -102,11 +102,9 @@ int main(int argc, char** argv) {
 
   const bool utf8 = terminal::Utf8Locale();
   const terminal::TerminfoFacts terminfo = terminal::ReadTerminfo();
-  const ansi::ColourMode mode =
-      ansi::ChooseColourMode(getenv("COLORTERM"), getenv("TERM"), terminfo.colours);
+  const ansi::ColourMode mode = ansi::ChooseColourMode(getenv("COLORTERM"), getenv("TERM"), terminfo.colours);
   // Where the output is raw code page 437, so is the input.
-  ansi::KeyDecoder decoder(ansi::XtermProfile(mode, utf8),
-                               ansi::EscapeTimeoutFromText(getenv("ESCDELAY")));
+  ansi::KeyDecoder decoder(ansi::XtermProfile(mode, utf8), ansi::EscapeTimeoutFromText(getenv("ESCDELAY")));
   for (const terminal::TerminfoKey& key : terminfo.keys) decoder.AddKeySequence(key.sequence, key.scanCode);
 
   const int dirFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
