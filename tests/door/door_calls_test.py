@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""morvisk --door calls that complete, as a BBS makes them: on a loopback socket,
+a pseudo-terminal, a port the door connects to, and plain pipes; on a slow link;
+many callers in one folder.
+
+usage: door_calls_test.py MORVISK SCENARIO
+"""
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from door_caller import EXAMPLE_KEYS, Door  # noqa: E402
+from door_checks import (MORVISK, check, check_caller_stream, check_log_lines, check_sane_end, earlier_kept,  # noqa: E402
+                         ended, leftovers, log_lines, run_folder, run_scenario, start, with_earlier, written_path)
+from example_run import EXAMPLE_FILE  # noqa: E402
+
+
+def complete(folder, how, **options):
+    """A whole run: the application beside the earlier file of its name, the
+    earlier one untouched, three lines for the sysop."""
+    log_file = os.path.join(folder, "door.log")
+    shared = options.get("shared_stderr")
+    if shared:  # standard error is the caller's: the lines go to --log alone
+        options["extra"] = list(options.get("extra", ())) + ["--log", log_file]
+    door = start(folder, how, **options)
+    try:
+        door.type(EXAMPLE_KEYS)
+        status = door.wait(60)
+        log = open(log_file, "rb").read() if shared else door.log
+        check(status == 0, "%s: a complete run ends with %s; the log says %r" % (how, status, log))
+        path = os.path.join(run_folder(folder), "ab-app.2.nfo")
+        check(written_path(log) == path, "%s: the log says it wrote %s, not %s" % (how, written_path(log), path))
+        check(os.path.exists(path) and open(path, "rb").read() == EXAMPLE_FILE, "%s: the file is not the example" % how)
+        check(earlier_kept(folder), "%s: the earlier file of that name is changed" % how)
+        check(not leftovers(folder), "%s: temporary files left: %s" % (how, leftovers(folder)))
+        check_log_lines(log, how)
+        text = log.decode(errors="replace")
+        check('called: "Sample", real name "Jane Doe", on ' in text and ended(log) == "completed, status 0",
+              "%s: the sysop's log is %r" % (how, text))
+        check(len(log_lines(log)) == 3, "%s: not three lines for the sysop: %r" % (how, text))
+        check_caller_stream(door, how)
+        check_sane_end(door, how)
+    finally:
+        door.close()
+
+
+def keys_for(handle, abbreviation=b"ab"):
+    return EXAMPLE_KEYS.replace(b"Sample", handle).replace(b"\rab\r", b"\r" + abbreviation + b"\r")
+
+
+def file_for(handle, abbreviation=b"ab"):
+    # A blank abbreviation leaves its line out.
+    line = b"Abrevation.: " + abbreviation + b"\r\n" if abbreviation else b""
+    return EXAMPLE_FILE.replace(b"Sample", handle).replace(b"Abrevation.: ab\r\n", line)
+
+
+def check_applications(folder, what, calls, abbreviation):
+    """Each caller's application whole under a name of its own, the one the log names."""
+    names = {}
+    for handle, door in calls:
+        path = written_path(door.log)
+        if not check(path is not None, "%s: %s: no file in the log %r" % (what, handle, door.log)):
+            continue
+        names[handle] = os.path.basename(path)
+        check(open(path, "rb").read() == file_for(handle, abbreviation),
+              "%s: %s's file %s is another's" % (what, handle, path))
+    check(len(set(names.values())) == len(calls), "%s: names shared: %s" % (what, names))
+    stem = abbreviation.decode() + "-app"
+    check(set(names.values()) <= {stem + ".nfo"} | {"%s.%d.nfo" % (stem, n) for n in range(2, 20)},
+          "%s: names outside the pattern: %s" % (what, names))
+    check(not leftovers(folder), "%s: temporary files left: %s" % (what, leftovers(folder)))
+
+
+def same_abbreviation(folder):
+    """Callers who give the same abbreviation, at once and one after another,
+    and blank ones: every application is kept, none replaces another."""
+    for abbreviation, at_once in ((b"ab", 5), (b"", 2)):
+        what = "%d at once with '%s'" % (at_once, abbreviation.decode())
+        shutil.rmtree(run_folder(folder), ignore_errors=True)
+        with_earlier(folder)
+        calls = []
+        try:
+            for n in range(at_once):
+                calls.append((b"Caller%d" % n, Door(MORVISK, folder, "socket", drop_name="door32.%d.sys" % n)))
+            for handle, door in calls:
+                check(door.caller.wait_for_key_wait(), "%s: %s never got the form" % (what, handle))
+            for handle, door in calls:
+                door.type(keys_for(handle, abbreviation))
+            for handle, door in calls:
+                check(door.wait(120) == 0, "%s: %s's call did not complete: %r" % (what, handle, door.log))
+            check_applications(folder, what, calls, abbreviation)
+            check(earlier_kept(folder), "%s: the earlier file is changed" % what)
+        finally:
+            for _, door in calls:
+                door.close()
+    what = "one after another"
+    shutil.rmtree(run_folder(folder), ignore_errors=True)
+    calls = []
+    for n in range(3):
+        door = Door(MORVISK, folder, "socket")
+        try:
+            check(door.caller.wait_for_key_wait(), "%s: caller %d never got the form" % (what, n))
+            door.type(keys_for(b"Caller%d" % n))
+            check(door.wait(60) == 0, "%s: caller %d did not complete" % (what, n))
+        finally:
+            door.close()
+        calls.append((b"Caller%d" % n, door))
+    check_applications(folder, what, calls, b"ab")
+    check([os.path.basename(written_path(door.log) or "") for _, door in calls] ==
+          ["ab-app.nfo", "ab-app.2.nfo", "ab-app.3.nfo"], "%s: the names in turn are not the pattern's" % what)
+
+
+def slow_link(folder):
+    """At 9600 bit/s the door sends fewer bytes than on a fast link: frames that
+    would queue behind the last are dropped, fade steps above all, while the run
+    and its file stay the same."""
+    sent = {}
+    for name, options in (("fast", {}), ("9600 bit/s", {"small_buffers": True,
+                                                       "caller_options": {"bits_per_second": 9600}})):
+        shutil.rmtree(run_folder(folder), ignore_errors=True)
+        door = start(folder, "socket", **options)
+        try:
+            door.type(EXAMPLE_KEYS)
+            status = door.wait(120)
+            check(status == 0, "%s: the run ends with %s" % (name, status))
+            path = written_path(door.log)
+            check(path is not None and open(path, "rb").read() == EXAMPLE_FILE, "%s: the file" % name)
+            check_sane_end(door, name)
+            sent[name] = len(door.caller.snapshot())
+        finally:
+            door.close()
+    check(sent["9600 bit/s"] < 0.8 * sent["fast"], "the slow link took %d bytes, the fast one %d: frames queued "
+          "instead of being dropped" % (sent["9600 bit/s"], sent["fast"]))
+
+
+SCENARIOS = {
+    "complete_socket": lambda f: complete(f, "socket"),
+    "complete_pty": lambda f: complete(f, "pty"),
+    # ENiGMA½'s way: standard input, output and error are one pseudo-terminal.
+    "complete_pty_shared": lambda f: complete(f, "pty", shared_stderr=True),
+    "complete_connect": lambda f: complete(f, "connect"),
+    "complete_pipes": lambda f: complete(f, "pipes", extra=["--reply-wait", "0"]),
+    # A slow link: the output queue holds back frames, and the run still completes.
+    "complete_socket_slow": lambda f: complete(f, "socket", small_buffers=True,
+                                               caller_options={"bits_per_second": 57600}),
+    "slow_link_drops_frames": slow_link,
+    "same_abbreviation": same_abbreviation,
+}
+
+
+if __name__ == "__main__":
+    run_scenario(SCENARIOS)

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""morvisk --door calls that end before the application is written, or while its
+closing effects run: every kind of hang-up, the board's time limit, inactivity,
+and Escape.
+
+usage: door_endings_test.py MORVISK SCENARIO
+"""
+import os
+import shutil
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from door_caller import EXAMPLE_KEYS, Door, door_sys  # noqa: E402
+from door_checks import (MORVISK, check, check_caller_stream, check_sane_end, earlier_kept, ended,  # noqa: E402
+                         leftovers, run_folder, run_scenario, start, with_earlier, written_path)
+from example_run import EXAMPLE_FILE  # noqa: E402
+
+
+def ending(folder, how, way, expected, text=None, keys=EXAMPLE_KEYS[:-1], **options):
+    """A call ended before the file was written: the folder as it was."""
+    what = "%s, %s" % (how, way)
+    door = start(folder, how, **options)
+    try:
+        # Typed, and at once (while the door is still busy with them) the ending.
+        door.type(keys)
+        began = time.monotonic()
+        if way in ("close", "reset", "sighup"):
+            door.hang_up(way)
+        status = door.wait(60 if text else 20)
+        check(status == expected, "%s: the run ends with %s, not %s; the log says %r" % (what, status, expected,
+                                                                                       door.log))
+        if way in ("close", "reset", "sighup"):
+            check(time.monotonic() - began < 10, "%s: the door took %.1f s to go" % (what, time.monotonic() - began))
+        check(earlier_kept(folder) and os.listdir(run_folder(folder)) == ["ab-app.nfo"],
+              "%s: the folder holds %s" % (what, os.listdir(run_folder(folder))))
+        check(ended(door.log) is not None and ended(door.log).endswith("no file, status %d" % expected),
+              "%s: the sysop's log says %r" % (what, door.log))
+        check(written_path(door.log) is None, "%s: the log says a file was written" % what)
+        check_caller_stream(door, what)
+        if text:
+            check(door.caller.wait_for(lambda out: text in out, 10), "%s: the caller was never told %r" % (what, text))
+        if way not in ("close", "reset"):
+            check_sane_end(door, what)
+    finally:
+        door.close()
+
+
+def after_the_write(folder):
+    """A hang-up once the file is written, while the closing effects still run:
+    the run is complete, status 0, and the log says the file was written and how
+    the call then ended."""
+    for how, way in (("socket", "close"), ("socket", "reset"), ("socket", "sighup"), ("pty", "close"),
+                     ("pty", "sighup")):
+        what = "%s, %s after the write" % (how, way)
+        shutil.rmtree(run_folder(folder), ignore_errors=True)
+        door = start(folder, how)
+        try:
+            door.type(EXAMPLE_KEYS)
+            path = os.path.join(run_folder(folder), "ab-app.2.nfo")
+            deadline = time.monotonic() + 60
+            while not os.path.exists(path) and time.monotonic() < deadline:
+                time.sleep(0.005)
+            door.hang_up(way)
+            status = door.wait(20)
+            check(status == 0, "%s: status %s, not 0; the log says %r" % (what, status, door.log))
+            check(open(path, "rb").read() == EXAMPLE_FILE, "%s: the file is not the example" % what)
+            check(written_path(door.log) == path, "%s: the log names %s" % (what, written_path(door.log)))
+            check(ended(door.log) == "completed, then the caller hung up, status 0",
+                  "%s: the log's ending is %r" % (what, ended(door.log)))
+        finally:
+            door.close()
+
+
+def escape_at_a_gate(folder):
+    """Escape at a yes/no question: the program's own 0, and the log says no file."""
+    door = start(folder, "socket")
+    try:
+        door.type(EXAMPLE_KEYS[:EXAMPLE_KEYS.index(b"nny")] + b"\x1b")
+        status = door.wait(60)
+        check(status == 0, "Escape at a gate: status %s" % status)
+        check(ended(door.log) == "the caller left with Escape at a yes/no question, no file, status 0",
+              "Escape at a gate: the log's ending is %r" % ended(door.log))
+        check(os.listdir(run_folder(folder)) == ["ab-app.nfo"], "Escape at a gate: the folder changed")
+    finally:
+        door.close()
+
+
+def no_time_left(folder):
+    """A caller with no minutes left gets the notice, not the form, and no file."""
+    with_earlier(folder)
+    door = Door(MORVISK, folder, "socket", minutes=0)
+    try:
+        status = door.wait(30)
+        check(status == 1, "no time left: the run ends with %s, not 1" % status)
+        check(door.caller.wait_for(lambda out: b"Your time on the board is up" in out, 10),
+              "no time left: the caller was never told")
+        check(earlier_kept(folder) and not leftovers(folder), "no time left: the folder changed")
+        check_sane_end(door, "no time left")
+    finally:
+        door.close()
+
+
+IDLE = ["--idle-notice", "1", "--idle-end", "2"]
+SCENARIOS = {
+    "hang_up_socket": lambda f: [ending(f, "socket", way, 129) for way in ("close", "reset", "sighup")],
+    "hang_up_pty": lambda f: [ending(f, "pty", way, 129) for way in ("close", "sighup")],
+    "hang_up_after_the_write": after_the_write,
+    "time_up": lambda f: [ending(f, how, "time", 1, b"Your time on the board is up", drop=door_sys(4))
+                          for how in ("pty", "connect")] + [no_time_left(f)],
+    "idle": lambda f: [ending(f, how, "idle", 1, b"No key for too long", keys=b"Sam", extra=IDLE)
+                       for how in ("socket", "pty")],
+    "escape_at_a_gate": escape_at_a_gate,
+}
+
+
+if __name__ == "__main__":
+    run_scenario(SCENARIOS)

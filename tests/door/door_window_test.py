@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The caller's terminal as morvisk --door learns it: its window size from the
+cursor report, telnet and the host's hints, its palette, and telnet's own
+negotiation when no board is between.
+
+usage: door_window_test.py MORVISK SCENARIO
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from door_caller import Door, door_sys  # noqa: E402
+from door_checks import MORVISK, check, run_scenario  # noqa: E402
+
+
+def window_size_waiting(folder):
+    """The client's telnet window size, sent before the door started, is the
+    size when the terminal gives no cursor report."""
+    for columns, rows, wait in ((100, 40, "300"), (132, 50, "0")):
+        naws = b"\xff\xfa\x1f" + bytes([columns >> 8, columns & 255, rows >> 8, rows & 255]) + b"\xff\xf0"
+        door = Door(MORVISK, folder, "socket", before=naws, extra=["--reply-wait", wait],
+                    caller_options={"answer": False})
+        try:
+            door.caller.wait_for_key_wait()
+            door.hang_up("sighup")
+            door.wait(20)
+            check("%dx%d (from telnet)" % (columns, rows) in door.log.decode(),
+                  "a waiting window size %dx%d: the log says %r" % (columns, rows, door.log))
+        finally:
+            door.close()
+
+
+def negotiate(folder):
+    """--negotiate: with no board between, the door puts the client in character
+    mode and asks for its window size, before anything else."""
+    door = Door(MORVISK, folder, "socket", extra=["--negotiate"])
+    try:
+        check(door.caller.wait_for_key_wait(), "--negotiate: no form")
+        out = door.caller.snapshot()
+        check(out.startswith(b"\xff\xfb\x01\xff\xfb\x03\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00\xff\xfd\x1f"),
+              "--negotiate: the call begins %r" % out[:24])
+        door.hang_up("sighup")
+        door.wait(20)
+    finally:
+        door.close()
+
+
+def sizes(folder):
+    """The caller's size: the cursor report has the last word; without one, the
+    host's hints in their order; a settable palette only when the answer says so."""
+    quiet = ["--reply-wait", "300"]
+    cases = [
+        ("socket", {"rows": 25}, None, [], "80x25 (from the cursor report), palette settable"),
+        ("socket", {"rows": 24, "palette": False}, None, ["--rows", "25"], "80x24 (from the cursor report)\n"),
+        ("socket", {"answer": False}, None, quiet + ["--columns", "132", "--rows", "50"], "132x50 (from the command line)"),
+        ("pty", {"answer": False}, door_sys(3600, rows=25), quiet, "80x25 (from the drop file)"),
+        ("pty", {"answer": False}, None, quiet, "80x25 (from the pseudo-terminal)"),
+        ("pipes", {"answer": False}, None, quiet, "80x24 (assumed)"),
+    ]
+    for how, caller, drop, extra, expected in cases:
+        door = Door(MORVISK, folder, how, drop=drop, extra=extra, caller_options=caller)
+        try:
+            waited = door.caller.wait_for_key_wait()
+            door.hang_up("sighup")
+            door.wait(20)
+            log = door.log.decode(errors="replace") + " "
+            check(waited and expected in log, "%s %s %s: the log says %r, not %r" % (how, caller, extra, log,
+                                                                                  expected))
+        finally:
+            door.close()
+
+
+SCENARIOS = {
+    "window_size_waiting": window_size_waiting,
+    "negotiate": negotiate,
+    "sizes": sizes,
+}
+
+
+if __name__ == "__main__":
+    run_scenario(SCENARIOS)
