@@ -1,0 +1,149 @@
+// The picture: each frame beside morvisk-replay's, the fade, and the scaling to the canvas.
+import { kExample, until, afterTwoFrames, replayPicture, check } from '../harness.mjs';
+
+// How far a pixel of the scaled screen may be from the picture's average over its
+// area (0 to 255). Measured: the page's scaling 32 to 52 at the three sizes tested,
+// nearest-neighbour scaling, where a stroke doubles or is lost, 124 to 148.
+const kMostOffAverage = 80;
+
+export default {
+  async pictures_match_replay(run) {
+    // The pictures that morvisk-replay draws on the same keys: the first field in
+    // both halves of the cursor's blink, the closing screen once faded in, and the
+    // prompt given back. Each frame the page draws is compared with them.
+    const pictures = {
+      'first field, cursor shown': replayPicture('', ['--png-time', '5071']),
+      'first field, cursor hidden': replayPicture('', ['--png-time', '4950']),
+      'closing screen': replayPicture(kExample, ['--png-time', '1295']),
+      'prompt given back': replayPicture(kExample, []),
+    };
+    await run.page.addInitScript(pictures => {
+      window.seen = {};
+      const wanted = Promise.all(Object.entries(pictures).map(async ([name, url]) => {
+        const image = new Image();
+        image.src = url;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return [name, context.getImageData(0, 0, image.width, image.height).data];
+      }));
+      wanted.then(list => { window.wanted = list; });
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+        for (const [name, data] of window.wanted || []) {
+          if (window.seen[name] || data.length !== image.data.length) continue;
+          let same = true;
+          for (let i = 0; same && i < data.length; ++i) same = data[i] === image.data[i];
+          if (same) window.seen[name] = true;
+        }
+        return put.call(this, image, ...rest);
+      };
+    }, pictures);
+    await run.open();
+    await until(run.page, () => window.wanted !== undefined);
+    await run.state('waiting');
+    const seen = names => until(run.page, names => names.every(name => window.seen[name]), names).catch(async () => {
+      const drawn = await run.page.evaluate(() => window.seen);
+      throw new Error(`never drawn as morvisk-replay draws it: ${names.filter(name => !drawn[name]).join(', ')}`);
+    });
+    await seen(['first field, cursor shown', 'first field, cursor hidden']);
+    await run.type(kExample);
+    await run.state('ended');
+    await seen(['closing screen', 'prompt given back']);
+  },
+
+  async fade_frame_is_darker(run) {
+    // Keeps each frame since the last black one until the first field waits, so
+    // the fade to the form is there, ending in the form at full brightness.
+    await run.page.addInitScript(() => {
+      window.frames = [];
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+        const root = document.querySelector('[data-morvisk]');
+        if (root && root.dataset.state === 'waiting') window.framesDone = true;
+        if (!window.framesDone) {
+          if (image.data.every((value, i) => i % 4 === 3 || value === 0)) window.frames = [];
+          else window.frames.push(new Uint8ClampedArray(image.data));
+        }
+        return put.call(this, image, ...rest);
+      };
+    });
+    await run.open();
+    await run.state('waiting');
+    const result = await run.page.evaluate(() => {
+      const sum = frame => frame.reduce((total, value) => total + value, 0);
+      const full = window.frames[window.frames.length - 1];
+      const fading = window.frames.filter(frame => sum(frame) < sum(full));
+      if (fading.length === 0) return `no frame of the fade among ${window.frames.length}`;
+      const middle = fading[Math.floor(fading.length / 2)];
+      // Every lit pixel darker, no component of any pixel brighter.
+      for (let i = 0; i < full.length; i += 4) {
+        for (let c = 0; c < 3; ++c)
+          if (middle[i + c] > full[i + c]) return `pixel ${i >> 2} brighter in the fade: ${middle[i + c]} > ${full[i + c]}`;
+        const lit = full[i] + full[i + 1] + full[i + 2];
+        if (lit > 0 && middle[i] + middle[i + 1] + middle[i + 2] >= lit) return `pixel ${i >> 2} not darker in the fade`;
+      }
+      return '';
+    });
+    check(result === '', result);
+  },
+
+  async picture_scaled_without_doubled_strokes(run) {
+    // The canvas beside the program's picture, at an enlargement by whole scan
+    // lines, a 4:3 squeeze of 400 lines, and a phone's shrink: every device row of
+    // one scan line the same where the lines are whole, and every pixel near the
+    // picture's own average over the area it covers, which a nearest-neighbour
+    // scaling misses by a whole stroke where one doubles or vanishes.
+    await run.open();
+    for (const [width, height] of [[1280, 900], [1280, 600], [320, 568]]) {
+      await run.page.setViewportSize({ width, height });
+      await afterTwoFrames(run.page);
+      await run.state('waiting');
+      const result = await until(run.page, ([width, height]) => {
+        const canvas = document.querySelector('.morvisk canvas');
+        const picture = window.lastPicture;
+        if (innerWidth !== width || innerHeight !== height || !picture) return false;
+        const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const W = canvas.width, H = canvas.height, w = picture.width, h = picture.height;
+        // Rows of one scan line alike where each line is a whole number of rows.
+        if (H % h === 0) {
+          for (let y = 0; y < H; ++y)
+            for (let x = 0; x < W * 4; ++x)
+              if (shown[y * W * 4 + x] !== shown[(y - y % (H / h)) * W * 4 + x]) return `row ${y} is not its scan line's`;
+        }
+        // The picture's average over each pixel's area, from running sums.
+        const sums = new Float64Array((w + 1) * (h + 1) * 3);
+        for (let y = 0; y < h; ++y)
+          for (let x = 0; x < w; ++x)
+            for (let c = 0; c < 3; ++c)
+              sums[((y + 1) * (w + 1) + x + 1) * 3 + c] = picture.data[(y * w + x) * 4 + c] +
+                sums[(y * (w + 1) + x + 1) * 3 + c] + sums[((y + 1) * (w + 1) + x) * 3 + c] - sums[(y * (w + 1) + x) * 3 + c];
+        const area = (x0, y0, x1, y1, c) => {
+          // Sums over a rectangle of fractional edges, by interpolating the running sums.
+          const at = (x, y) => {
+            const xi = Math.min(Math.floor(x), w - 1), yi = Math.min(Math.floor(y), h - 1), fx = x - xi, fy = y - yi;
+            const s = (i, j) => sums[(j * (w + 1) + i) * 3 + c];
+            return s(xi, yi) * (1 - fx) * (1 - fy) + s(xi + 1, yi) * fx * (1 - fy) + s(xi, yi + 1) * (1 - fx) * fy +
+              s(xi + 1, yi + 1) * fx * fy;
+          };
+          return (at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0)) / ((x1 - x0) * (y1 - y0));
+        };
+        let worst = 0, total = 0;
+        for (let y = 0; y < H; ++y)
+          for (let x = 0; x < W; ++x)
+            for (let c = 0; c < 3; ++c) {
+              const off = Math.abs(shown[(y * W + x) * 4 + c] -
+                area(x * w / W, y * h / H, (x + 1) * w / W, (y + 1) * h / H, c));
+              worst = Math.max(worst, off);
+              total += off;
+            }
+        return { worst, mean: total / (W * H * 3), size: [W, H] };
+      }, [width, height]);
+      check(typeof result === 'object', `${width}x${height}: ${result}`);
+      if (process.env.SHOTS) console.log(`      ${width}x${height}: ${JSON.stringify(result)}`);
+      check(result.worst <= kMostOffAverage, `${width}x${height}: a pixel ${result.worst.toFixed(0)} off the ` +
+        `picture's average over it (${result.size}); a stroke doubled or vanished`);
+    }
+  },
+};
