@@ -1,0 +1,21 @@
+// The application file once the program has written it: the download, the
+// closing screen's words of where to send it, and the file's text.
+
+function offerFiles(form) {
+  const { fileBox, download, closing, fileText } = form.parts;
+  return {
+    offer(name, bytes, text, closingText) {
+      download.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+      download.download = name;
+      download.textContent = 'Download ' + name;
+      closing.textContent = closingText;
+      fileText.textContent = text;
+      fileBox.hidden = false;
+    },
+    withdraw() {
+      fileBox.hidden = true;
+      if (download.href) URL.revokeObjectURL(download.href);
+      download.removeAttribute('href');
+    },
+  };
+}

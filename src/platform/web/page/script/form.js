@@ -1,0 +1,182 @@
+// One form in its element: its elements, its state, and its run from start to end.
+
+function describe(status, report, fileName) {
+  if (status === null) return 'The run was stopped; no file written.';
+  if (status === 0 && fileName) return 'The application is complete: ' + fileName + ' is below.';
+  if (status === 0 || status === 1) return 'Escape: the program ended with status ' + status + ', no file written.';
+  if (status === 255) return 'Ctrl-Break: the program stopped with status 255, no file written.';
+  return (report.trim() || 'The program ended') + ' (status ' + status + ')';
+}
+
+// The form's elements, in the element that the site gave it.
+function makeParts(root) {
+  root.classList.add('morvisk');
+  root.replaceChildren();
+  const screen = make('div', 'morvisk-screen', root);
+  const parts = {
+    root,
+    screen,
+    canvas: make('canvas', '', screen, { 'aria-hidden': 'true' }),
+    keys: make('textarea', 'morvisk-keys', screen, { 'aria-label': 'Application form',
+      autocomplete: 'off', autocorrect: 'off', autocapitalize: 'off', spellcheck: 'false' }),
+    note: make('div', 'morvisk-note', screen, { 'aria-hidden': 'true' }),
+    textView: make('div', 'morvisk-text', root, { role: 'document', 'aria-label': 'Screen' }),
+    said: make('div', 'morvisk-said', root, { role: 'log', 'aria-live': 'polite' }),
+    status: make('p', 'morvisk-status', root, { role: 'status' }),
+    hint: make('p', 'morvisk-hint', root),
+    again: make('button', 'morvisk-again', root, { type: 'button', hidden: '' }),
+    fileBox: make('div', 'morvisk-file', root, { hidden: '' }),
+  };
+  parts.download = make('a', 'morvisk-download', parts.fileBox);
+  parts.closing = make('pre', 'morvisk-closing', parts.fileBox, { 'aria-label': 'What the closing screen said' });
+  parts.fileText = make('pre', 'morvisk-file-text', parts.fileBox, { 'aria-label': 'The application file' });
+  parts.notice = make('p', 'morvisk-licence', root);
+  const { canvas, keys, note, textView, said, hint, again } = parts;
+  again.textContent = 'Run again';
+  hint.id = 'morvisk-hint-' + Math.random().toString(36).slice(2);
+  hint.textContent = 'The form takes keys while it has the focus: click it, or Tab to it. ' +
+    'Tab and Shift-Tab leave it; Ctrl-I types a Tab.';
+  keys.setAttribute('aria-describedby', hint.id);
+  Object.assign(screen.style, { position: 'relative', overflow: 'hidden' });
+  Object.assign(canvas.style, { display: 'block', width: '100%', height: '100%', background: '#000' });
+  Object.assign(keys.style, { position: 'absolute', left: 0, top: 0, width: '100%', height: '100%',
+    margin: 0, padding: 0, border: 0, opacity: 0, resize: 'none', background: 'transparent',
+    color: 'transparent', caretColor: 'transparent', outline: 'none', fontSize: '16px', overflow: 'hidden' });
+  // In the rows below the form's last field, the screen's 24th and 25th.
+  Object.assign(note.style, { position: 'absolute', left: '50%', bottom: '1%', transform: 'translateX(-50%)',
+    pointerEvents: 'none', whiteSpace: 'nowrap', maxWidth: '90%', overflow: 'hidden' });
+  Object.assign(textView.style, unseen);
+  Object.assign(said.style, unseen);
+  return parts;
+}
+
+// The running forms, to end each one whose element leaves the page.
+const running = new Set();
+let watcher = null;
+
+function start(root, options) {
+  if (root.morvisk) return root.morvisk;
+  options = options || {};
+  const dots = String(options.dots || root.dataset.dots || 9);
+  const autofocus = options.autofocus !== undefined ? options.autofocus : root.hasAttribute('data-autofocus');
+  addLooks();
+  const parts = makeParts(root);
+  const { keys, note, status, again, notice } = parts;
+  const gone = new AbortController();
+  const leaving = [];
+  const form = {
+    parts,
+    core: null,
+    typed: false,  // answers typed in this run and not yet in a file
+    listen: (target, type, handler) => target.addEventListener(type, handler, { signal: gone.signal }),
+    onLeave: then => leaving.push(then),
+    showNote,
+  };
+  let state = 'loading';
+  let fileName = '';
+  let stopped = false;
+  const controller = { element: root, stop, core: null };
+  root.morvisk = controller;
+
+  function setState(value) {
+    state = value;
+    root.dataset.state = value;
+    showNote();
+  }
+  function showNote() {
+    const focused = document.activeElement === keys;
+    note.textContent = state === 'loading' ? 'Loading\u2026' :
+      state === 'failed' ? 'Morvisk could not be loaded' :
+      state !== 'ended' && !focused ? 'Click here, or Tab to it, to type' : '';
+    note.hidden = !note.textContent;
+  }
+
+  const shown = showScreen(form);
+  const input = takeKeys(form);
+  const announce = makeSpeech(form);
+  const files = offerFiles(form);
+
+  // Leaving the page while answers are typed and not yet written asks first.
+  form.listen(window, 'beforeunload', event => {
+    if (form.typed && (state === 'running' || state === 'waiting')) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
+  });
+
+  form.listen(again, 'click', () => {
+    again.hidden = true;
+    files.withdraw();
+    status.textContent = '';
+    fileName = '';
+    form.typed = false;
+    setState('running');
+    keys.focus({ preventScroll: true });
+    form.core.morviskAgain();
+  });
+
+  function stop() {
+    stopped = true;
+    if (form.core && (state === 'running' || state === 'waiting')) {
+      form.core._MorviskStop();
+      input.wake();
+    }
+  }
+  // Out of the page: the run ends and nothing of it listens any more.
+  const check = () => { if (!root.isConnected) leave(); };
+  function leave() {
+    stop();
+    gone.abort();
+    leaving.forEach(then => then());
+    running.delete(check);
+  }
+  running.add(check);
+  if (!watcher) {
+    watcher = new MutationObserver(() => running.forEach(each => each()));
+    watcher.observe(document.documentElement, { childList: true, subtree: true });
+  }
+
+  function fail(error) {
+    setState('failed');
+    status.textContent = 'Morvisk could not be loaded: ' + error.message + '.';
+    root.dispatchEvent(new CustomEvent('morvisk-error', { bubbles: true, detail: { message: error.message } }));
+  }
+
+  setState('loading');
+  status.textContent = 'Loading the program\u2026';
+  shown.fit();
+  if (autofocus) keys.focus({ preventScroll: true });
+  loadCore().then(({ factory, wasm }) => factory({
+    arguments: dots === '8' ? ['--eight-dots'] : [],
+    instantiateWasm: wasm && ((imports, ready) => {
+      WebAssembly.instantiate(wasm, imports).then(instance => ready(instance, wasm), fail);
+      return {};
+    }),
+    morviskFrame: shown.frame,
+    morviskNotice: text => { notice.textContent = text; },
+    morviskWaiting: waiting => setState(waiting ? 'waiting' : 'running'),
+    morviskScreenText: (text, spoken) => announce(spoken, text),
+    morviskFile: (name, bytes, text, closingText, closingWords) => {
+      files.offer(name, bytes, text, closingText);
+      fileName = name;
+      form.typed = false;
+      announce(closingWords);
+      root.dispatchEvent(new CustomEvent('morvisk-application', { bubbles: true, detail: { name, bytes } }));
+    },
+    morviskEnd: (code, report) => {
+      const exit = code < 0 ? null : code;
+      setState('ended');
+      status.textContent = describe(exit, report, fileName);
+      again.hidden = !root.isConnected;
+      root.dispatchEvent(new CustomEvent('morvisk-end', { bubbles: true, detail: { status: exit, report } }));
+    },
+  })).then(instance => {
+    form.core = instance;
+    controller.core = instance;
+    status.textContent = '';
+    setState('running');
+    input.takeEarlyKeys();
+    if (stopped) stop();
+  }, fail);
+  return controller;
+}
