@@ -1,4 +1,4 @@
-# Thin wrappers around CMake; the README lists what each target is for.
+# Thin wrappers around CMake; docs/development.md lists what each target is for.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 WERROR ?= ON
@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 all: build
 
 # Each target first installs what it needs and the machine lacks: its groups of
-# tools/packages.txt, listed in the README. INSTALL_DEPS=no leaves the machine alone.
+# tools/packages.txt, listed in docs/development.md. INSTALL_DEPS=no leaves the machine alone.
 INSTALL_DEPS ?= yes
 install_deps = @[ "$(INSTALL_DEPS)" = no ] || tools/install-deps.sh $(1)
 # Configures BUILD once; a later cmake --build configures again when CMake's files change.

@@ -1,4 +1,4 @@
-// How a call ends, against the README's statuses: the status is 0 exactly when
+// How a call ends, against the sysop's guide's statuses: the status is 0 exactly when
 // the application was written (and for Escape at a yes/no question, the one 0
 // without a file), whatever ended the call once the file was there.
 #include <gtest/gtest.h>

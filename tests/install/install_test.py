@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The install into a staging folder, as a packager does it: exactly the files
 meant, programs that run from anywhere without the build tree, and manual pages
-that render cleanly and say what the README says.
+that render cleanly and say what the README and the guides say.
 
-usage: install_test.py BUILD_DIR README VERSION [--com]
+usage: install_test.py BUILD_DIR SOURCE_DIR VERSION [--com]
 """
 import os
 import re
@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from example_run import EXAMPLE_FILE, EXAMPLE_KEYS  # noqa: E402
 
 FAULTS = []
+GUIDES = ("README.md", "docs/sysop.md", "docs/web.md", "docs/development.md")
 
 
 def check(ok, what):
@@ -73,9 +74,11 @@ def readme_options(readme, program):
 
 
 def main():
-    build, readme_path, version = sys.argv[1:4]
+    build, source, version = sys.argv[1:4]
     with_com = "--com" in sys.argv[4:]
-    readme = open(readme_path, encoding="utf-8").read()
+    # The README first, where the exit statuses and the terminal's chapter are.
+    readme = "".join(open(os.path.join(source, name), encoding="utf-8").read()
+                     for name in GUIDES)
     prefix = configured_prefix(build)
     with tempfile.TemporaryDirectory() as scratch:
         stage = os.path.join(scratch, "stage")
@@ -86,6 +89,8 @@ def main():
         root = stage + prefix
         expected = {"bin/morvisk", "bin/morvisk-replay", "share/man/man1/morvisk.1",
                     "share/man/man1/morvisk-replay.1", "share/doc/morvisk/README.md",
+                    "share/doc/morvisk/docs/sysop.md", "share/doc/morvisk/docs/web.md",
+                    "share/doc/morvisk/docs/form.png", "share/doc/morvisk/docs/web-page.png",
                     "share/doc/morvisk/LICENSE", "share/doc/morvisk/examples/morvisk-door.socket",
                     "share/doc/morvisk/examples/morvisk-door@.service", "share/doc/morvisk/examples/door32.sys"}
         if with_com:
@@ -135,7 +140,8 @@ def main():
         check(readme_options(readme, program) <= options,
               "options in the README but not in %s: %s" % (page, sorted(readme_options(readme, program) - options)))
     environment = section(pages["morvisk.1"], "ENVIRONMENT")
-    chapter = readme[readme.index("## morvisk in a terminal"):readme.index("## morvisk-replay")]
+    chapter = readme[readme.index("## morvisk in a terminal"):]
+    chapter = chapter[:chapter.index("\n## ", 1)]
     for variable in set(re.findall(r"`([A-Z][A-Z_]+)(?:=[^`]*)?`", chapter)):
         check(variable in environment, "%s is in the README but not in morvisk.1's ENVIRONMENT" % variable)
 

@@ -28,6 +28,11 @@ expected="./
 ./usr/share/doc/morvisk/README.md.gz
 ./usr/share/doc/morvisk/changelog.gz
 ./usr/share/doc/morvisk/copyright
+./usr/share/doc/morvisk/docs/
+./usr/share/doc/morvisk/docs/form.png
+./usr/share/doc/morvisk/docs/sysop.md.gz
+./usr/share/doc/morvisk/docs/web-page.png
+./usr/share/doc/morvisk/docs/web.md.gz
 ./usr/share/doc/morvisk/examples/
 ./usr/share/doc/morvisk/examples/door32.sys
 ./usr/share/doc/morvisk/examples/morvisk-door.socket
