@@ -28,7 +28,7 @@ run:
 	$(call install_deps,build)
 	$(configure)
 	cmake --build $(BUILD) -j $(JOBS) --target morvisk
-	@$(BUILD)/src/platform/terminal/morvisk
+	@$(BUILD)/src/platform/entry/morvisk
 
 # Configured again, so that test tools installed since the first configure are found.
 test:

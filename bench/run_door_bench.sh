@@ -10,5 +10,5 @@ build=${BUILD:-$root/build}
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target morvisk morvisk-replay >/dev/null
 echo "== complete runs through a relay (goal: ratio <= 1.2), then key-to-echo"
-python3 "$root/bench/door/door_bench.py" "$build/src/platform/terminal/morvisk" \
+python3 "$root/bench/door/door_bench.py" "$build/src/platform/entry/morvisk" \
   "$build/src/platform/replay/morvisk-replay" "$@"

@@ -12,7 +12,7 @@ build=${BUILD:-$root/build}
 cmake --build "$build" -j "$(nproc)" --target morvisk morvisk-frame-bytes >/dev/null
 
 echo "== through a pseudo-terminal (goals: ratio <= 1.02, 0 ticks, p99 <= 2 x cat's, <= 4 MiB)"
-python3 "$root/bench/terminal/pty_bench.py" "$build/src/platform/terminal/morvisk" "${1:-2000}"
+python3 "$root/bench/terminal/pty_bench.py" "$build/src/platform/entry/morvisk" "${1:-2000}"
 echo "== frame bytes beside a naive renderer (goal: ratio <= 0.25)"
 for mode in truecolour 256 16 16-palette linux bbs bbs-palette; do
   "$build/bench/terminal/morvisk-frame-bytes" "$mode"

@@ -23,7 +23,7 @@
 #include "platform/ansi/colours.h"
 #include "platform/ansi/frame_policy.h"
 #include "platform/ansi/frame_renderer.h"
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "platform/emulated/machine.h"
 #include "platform/replay/key_script.h"
 

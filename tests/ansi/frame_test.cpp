@@ -11,7 +11,7 @@
 #include "effects/busy_screen.h"
 #include "platform/ansi/colours.h"
 #include "platform/ansi/frame_renderer.h"
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "platform/emulated/machine.h"
 #include "platform/replay/key_script.h"
 #include "support/replay_run.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
 

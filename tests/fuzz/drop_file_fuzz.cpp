@@ -10,7 +10,7 @@
 
 #include "fuzz/run_folder.h"
 #include "platform/door/drop_file.h"
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 
 using fuzz_support::Finding;
 

@@ -1,6 +1,6 @@
 #include "fuzz/expected_application_file.h"
 
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace fuzz_support {
 

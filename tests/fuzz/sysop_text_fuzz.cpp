@@ -9,7 +9,7 @@
 
 #include "fuzz/run_folder.h"
 #include "platform/door/sysop_text.h"
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 
 using fuzz_support::Finding;
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/run_folder.h"
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "platform/web/web_keys.h"
 
 using fuzz_support::Finding;

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "hardening/mount.h"
-#include "platform/emulated/run_folder.h"
+#include "platform/files/run_folder.h"
 #include "run/questions.h"
 #include "support/child_run.h"
 #include "support/files.h"
@@ -379,7 +379,7 @@ TEST_F(FaultMatrix, TheRunFolderCheckFindsWhatTheWriteWouldFind) {
   REQUIRE_ROOT("it mounts file systems and runs a check as another user");
   const auto check = [](const std::string& folder, std::string* reason) {
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int error = dirFd < 0 ? errno : emulated::FolderRefusal(dirFd, 4096);
+    const int error = dirFd < 0 ? errno : files::FolderRefusal(dirFd, 4096);
     if (dirFd >= 0) close(dirFd);
     if (error != 0) *reason = strerror(error);
     return error == 0;
@@ -405,7 +405,7 @@ TEST_F(FaultMatrix, TheRunFolderCheckFindsWhatTheWriteWouldFind) {
     EXPECT_EQ(reason, strerror(ENOSPC));
     EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"filler"});
     const int dirFd = open(run.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_EQ(emulated::FolderRefusal(dirFd), 0) << "a file can still be made there";
+    EXPECT_EQ(files::FolderRefusal(dirFd), 0) << "a file can still be made there";
     close(dirFd);
   }
   {

@@ -15,7 +15,7 @@
 
 #include "platform/ansi/frame_policy.h"
 #include "platform/ansi/frame_renderer.h"
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "platform/emulated/machine.h"
 #include "platform/replay/cast.h"
 #include "platform/replay/dump.h"

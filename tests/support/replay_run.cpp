@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "support/child_run.h"
 
 namespace test_support {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace test_support {
 

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "platform/emulated/fade_end.h"
+#include "platform/frames/fade_end.h"
 
 namespace ansi {
 
@@ -19,7 +19,7 @@ void FramePolicy::Sent(const emulated::Machine& pc, Time now) {
 
 bool FramePolicy::FrameBeforePause(const emulated::Machine& pc, uint16_t milliseconds, Time now) const {
   return milliseconds >= kFrameIntervalMs || now - lastFrame_ >= std::chrono::milliseconds(kFrameIntervalMs) ||
-         emulated::FadeEnded(pc.dac.entries, shownPalette_, startPalette_);
+         frames::FadeEnded(pc.dac.entries, shownPalette_, startPalette_);
 }
 
 bool FramePolicy::PaletteChanged(const emulated::Machine& pc) const {

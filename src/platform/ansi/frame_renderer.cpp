@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace ansi {
 

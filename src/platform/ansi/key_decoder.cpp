@@ -1,8 +1,8 @@
 // Terminal key sequences to PC keys; the header lists what is understood.
 #include "platform/ansi/key_decoder.h"
 
-#include "platform/emulated/cp437.h"
-#include "platform/emulated/pc_keys.h"
+#include "platform/codepage/cp437.h"
+#include "platform/keys/pc_keys.h"
 
 namespace ansi {
 
@@ -11,7 +11,7 @@ namespace {
 constexpr uint8_t kEscape = 27;
 constexpr size_t kLongestSequence = 32;  // past this nothing is a key: swallow the rest
 
-using namespace emulated::pc;
+using namespace keys;
 
 // xterm's modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8. The BIOS lets Alt
 // win over Ctrl, and Ctrl over Shift.

@@ -29,7 +29,7 @@
 #include "platform/door/sysop_log.h"
 #include "platform/door/sysop_text.h"
 #include "platform/emulated/machine.h"
-#include "platform/emulated/run_folder.h"
+#include "platform/files/run_folder.h"
 #include "platform/host/live_host.h"
 #include "platform/host/posix_system.h"
 #include "platform/host/signals.h"
@@ -150,7 +150,7 @@ int RunDoor(int argc, char** argv) {
   // form whose answers cannot be kept. A block's worth is more than any
   // application file.
   const int dirFd = open(options.dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (const int error = dirFd < 0 ? errno : emulated::FolderRefusal(dirFd, 4096)) {
+  if (const int error = dirFd < 0 ? errno : files::FolderRefusal(dirFd, 4096)) {
     log.Line("cannot write in the folder " + FromUtf8(options.dir) + ": " + strerror(error));
     if (dirFd >= 0) close(dirFd);
     return EX_UNAVAILABLE;

@@ -3,7 +3,7 @@
 
 #include <stdio.h>
 
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace door {
 

@@ -7,20 +7,17 @@
 // where the process may give them; only in a folder where no file can be made is
 // an earlier file truncated and written in place, as DOS does. Beside, an earlier
 // file is never touched: the file takes the first free name of a numbered series.
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "platform/emulated/internal.h"
+#include "platform/files/run_folder.h"
 #include "platform/platform.h"
 
 namespace emulated {
@@ -121,20 +118,8 @@ static void FailWithError(int error, uint16_t location, const std::string& name)
   Fail(DosErrorCode(error), location, name, "", error);
 }
 
-int WriteAll(int fd, const uint8_t* bytes, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = write(fd, bytes + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 static bool Flush() {
-  if (const int error = WriteAll(OpenFile.fd, OpenFile.buffer, OpenFile.buffered)) {
+  if (const int error = files::WriteAll(OpenFile.fd, OpenFile.buffer, OpenFile.buffered)) {
     FailWithError(error, kWriteLocation, OpenFile.targetName);
     return false;
   }
@@ -161,51 +146,6 @@ static void TakeOverAccess(int fd, const struct stat& earlier) {
   if (fchown(fd, earlier.st_uid, earlier.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
   fchmod(fd, earlier.st_mode & 0777);
 }
-
-// Temporary files are named .morvisk-PID-N.tmp.
-static std::string TemporaryName(int attempt) {
-  return ".morvisk-" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(attempt) + ".tmp";
-}
-
-int OpenTemporary(int dirFd, std::string* name) {
-  for (int attempt = 0;; ++attempt) {
-    *name = TemporaryName(attempt);
-    const int fd = openat(dirFd, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST || attempt >= 99) return -1;
-  }
-}
-
-#ifndef __EMSCRIPTEN__
-// A run killed while it wrote (SIGKILL, a crash, the power) leaves its temporary
-// file, which may hold a whole application. The next run removes such a file once
-// its process is gone and it has not changed for longer than any write takes; a
-// process of that number that lives (perhaps another one by now) keeps it.
-constexpr time_t kAbandonedAfterSeconds = 60;
-
-static void RemoveAbandonedTemporaries(int dirFd) {
-  const int listing = dup(dirFd);
-  DIR* folder = listing >= 0 ? fdopendir(listing) : nullptr;
-  if (folder == nullptr) {
-    if (listing >= 0) close(listing);
-    return;
-  }
-  const time_t now = time(nullptr);
-  while (const struct dirent* entry = readdir(folder)) {
-    long pid = 0;
-    int attempt = 0, length = 0;
-    if (sscanf(entry->d_name, ".morvisk-%ld-%d.tmp%n", &pid, &attempt, &length) != 2 ||
-        entry->d_name[length] != 0 || pid <= 0)
-      continue;
-    struct stat info;
-    if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-        now - info.st_mtime < kAbandonedAfterSeconds)
-      continue;
-    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlinkat(dirFd, entry->d_name, 0);
-  }
-  closedir(folder);
-}
-#endif
 
 // The open file's name beside its temporary one, which must not exist yet; 0 or
 // the system's error.
@@ -280,10 +220,10 @@ void CreateTextFile(const uint8_t* name, uint8_t length) {
 #ifndef __EMSCRIPTEN__
   // The web page's folder lives in memory and starts empty with each page: no
   // killed run ever left a file there, and the listing would only weigh on the page.
-  RemoveAbandonedTemporaries(DirectoryFd);
+  files::RemoveAbandonedTemporaries(DirectoryFd);
 #endif
   std::string temporary;
-  int fd = OpenTemporary(DirectoryFd, &temporary);
+  int fd = files::OpenTemporary(DirectoryFd, &temporary);
   if (fd >= 0) {
     if (earlierFile) TakeOverAccess(fd, existing);
     OpenFile.fd = fd;

@@ -3,8 +3,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <string>
-
 #include "platform/emulated/machine.h"
 
 namespace emulated {
@@ -30,17 +28,8 @@ void AbandonOpenFiles();
 void ResetKeyboard();
 void ResetVideo();
 void ResetFiles();
-
-}  // namespace emulated
-
-namespace emulated {
-// A file of a temporary name (.morvisk-PID-N.tmp) in the folder, for writing;
-// its descriptor, or -1 with errno set.
-int OpenTemporary(int dirFd, std::string* name);
-// Writes all of bytes, looping on short writes (a full disk or a size limit shows
-// first as one, and its error comes with the next); 0 or the system's error.
-int WriteAll(int fd, const uint8_t* bytes, size_t length);
 void SetRunDirectory(int dirFd);
 uint8_t DosErrorCode(int error);
 void ResetIOCheck();
+
 }  // namespace emulated

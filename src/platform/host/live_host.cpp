@@ -140,10 +140,10 @@ void LiveHost::ReadInput() {
   if (!bytes.empty()) Decode(bytes);
 }
 
-emulated::KeyRoute LiveHost::Route(bool pasted) const {
+keys::KeyRoute LiveHost::Route(bool pasted) const {
   // Typed during a pause, a key meets the PC's key buffer as it would on a PC; a
   // paste, or keys that come while a key is awaited, wait for the program.
-  return phase_ == Phase::kPausing && !pasted ? emulated::KeyRoute::kIntoKeyBuffer : emulated::KeyRoute::kHold;
+  return phase_ == Phase::kPausing && !pasted ? keys::KeyRoute::kIntoKeyBuffer : keys::KeyRoute::kHold;
 }
 
 void LiveHost::Decode(const std::string& bytes) {
@@ -163,7 +163,7 @@ void LiveHost::Decode(const std::string& bytes) {
 }
 
 void LiveHost::TypeAhead(const std::vector<emulated::Key>& keys) {
-  for (const emulated::Key& key : keys) typed_.Type(key, emulated::KeyRoute::kHold);
+  for (const emulated::Key& key : keys) typed_.Type(key, keys::KeyRoute::kHold);
 }
 
 void LiveHost::TimeOutEscape() {

@@ -12,7 +12,7 @@
 #include "platform/ansi/frame_renderer.h"
 #include "platform/ansi/key_decoder.h"
 #include "platform/emulated/machine.h"
-#include "platform/emulated/typed_keys.h"
+#include "platform/keys/typed_keys.h"
 #include "platform/host/connection.h"
 #include "platform/host/run_limits.h"
 #include "platform/host/system.h"
@@ -59,7 +59,7 @@ class LiveHost : public emulated::Host {
   void ShowNotice(const std::string& text);
   void ReadInput();
   void Decode(const std::string& bytes);
-  emulated::KeyRoute Route(bool pasted) const;
+  keys::KeyRoute Route(bool pasted) const;
   void ActOnSignals();
   void Suspend();
   void Redraw();
@@ -82,7 +82,7 @@ class LiveHost : public emulated::Host {
   TimePoint lastInput_;  // for the lone Escape's time-out
   ansi::FramePolicy framePolicy_;
   std::vector<emulated::Key> decoded_;
-  emulated::TypedKeys typed_;
+  keys::TypedKeys typed_;
   std::string standardOutput_;
 };
 

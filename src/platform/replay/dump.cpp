@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "platform/emulated/machine.h"
 
 namespace replay {

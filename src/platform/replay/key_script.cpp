@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "platform/emulated/cp437.h"
-#include "platform/emulated/pc_keys.h"
+#include "platform/codepage/cp437.h"
+#include "platform/keys/pc_keys.h"
 
 namespace replay {
 
 namespace {
 
-using namespace emulated::pc;
+using namespace keys;
 
 struct NamedKey {
   const char* name;

@@ -2,7 +2,7 @@
 // defines a macro for every capability name, so nothing else includes it.
 #include "platform/terminal/terminfo.h"
 
-#include "platform/emulated/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 
 #include <curses.h>
 #include <term.h>
@@ -12,7 +12,7 @@ namespace terminal {
 
 namespace {
 
-using namespace emulated::pc;
+using namespace keys;
 
 struct KeyCapability {
   const char* name;

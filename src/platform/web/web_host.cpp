@@ -6,8 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/emulated/cp437.h"
-#include "platform/emulated/fade_end.h"
+#include "platform/codepage/cp437.h"
+#include "platform/frames/fade_end.h"
 
 namespace web {
 
@@ -81,7 +81,7 @@ void WebHost::Present(bool waiting) {
 }
 
 void WebHost::Type(const std::vector<emulated::Key>& keys, bool pasted) {
-  for (const emulated::Key& key : keys) typed_.Type(key, pausing_ && !pasted ? emulated::KeyRoute::kIntoKeyBuffer : emulated::KeyRoute::kHold);
+  for (const emulated::Key& key : keys) typed_.Type(key, pausing_ && !pasted ? keys::KeyRoute::kIntoKeyBuffer : keys::KeyRoute::kHold);
 }
 
 void WebHost::PollKeys() { typed_.FeedKeyBuffer(); }
@@ -125,7 +125,7 @@ void WebHost::Pause(uint16_t milliseconds) {
   if (now - deadline_ > kMostBehindMs) deadline_ = now - kMostBehindMs;
   OfferWrittenFile();
   // The last step of a fade is always drawn, even where no sleep follows.
-  if (emulated::FadeEnded(emulated::PC.dac.entries, shown_.dac, startPalette_)) Present(false);
+  if (frames::FadeEnded(emulated::PC.dac.entries, shown_.dac, startPalette_)) Present(false);
   // Sleep to the deadline, not for the time asked: a browser's timer takes 4 ms at
   // the least, so short pauses add up until one is worth a sleep.
   pausing_ = true;

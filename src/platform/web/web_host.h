@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/emulated/machine.h"
-#include "platform/emulated/typed_keys.h"
+#include "platform/keys/typed_keys.h"
 #include "platform/vga/vga_picture.h"
 #include "platform/web/screen_reader.h"
 
@@ -57,7 +57,7 @@ class WebHost : public emulated::Host {
   double start_ = 0;
   double deadline_ = 0;  // when the pauses so far are over, in the page's milliseconds
   bool pausing_ = false;
-  emulated::TypedKeys typed_;
+  keys::TypedKeys typed_;
   uint8_t startPalette_[64][3];  // where every fade-in ends
   bool offered_ = false;
   bool stopping_ = false;

@@ -1,14 +1,14 @@
 // Browser key names to PC keys; the header lists what is taken.
 #include "platform/web/web_keys.h"
 
-#include "platform/emulated/cp437.h"
-#include "platform/emulated/pc_keys.h"
+#include "platform/codepage/cp437.h"
+#include "platform/keys/pc_keys.h"
 
 namespace web {
 
 namespace {
 
-using namespace emulated::pc;
+using namespace keys;
 
 struct NamedKey {
   const char* name;

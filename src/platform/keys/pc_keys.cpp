@@ -1,6 +1,6 @@
-#include "platform/emulated/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 
-namespace emulated::pc {
+namespace keys {
 
 namespace {
 
@@ -38,4 +38,4 @@ bool CtrlLetterKey(long character, Key* key) {
   return true;
 }
 
-}  // namespace emulated::pc
+}  // namespace keys

@@ -1,8 +1,8 @@
-#include "platform/emulated/fade_end.h"
+#include "platform/frames/fade_end.h"
 
 #include <string.h>
 
-namespace emulated {
+namespace frames {
 
 bool FadeEnded(const uint8_t entries[][3], const uint8_t shown[64][3], const uint8_t start[64][3]) {
   if (memcmp(entries, shown, 64 * 3) == 0) return false;
@@ -13,4 +13,4 @@ bool FadeEnded(const uint8_t entries[][3], const uint8_t shown[64][3], const uin
   return true;
 }
 
-}  // namespace emulated
+}  // namespace frames

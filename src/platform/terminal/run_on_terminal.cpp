@@ -1,4 +1,6 @@
-// morvisk: the program on the emulated PC, shown live on the user's terminal.
+// morvisk on the user's own terminal: the program on the emulated PC, shown live.
+#include "platform/terminal/run_on_terminal.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -13,10 +15,9 @@
 #include "platform/ansi/colours.h"
 #include "platform/ansi/frame_renderer.h"
 #include "platform/ansi/key_decoder.h"
-#include "platform/door/door.h"
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 #include "platform/emulated/machine.h"
-#include "platform/emulated/run_folder.h"
+#include "platform/files/run_folder.h"
 #include "platform/host/live_host.h"
 #include "platform/host/posix_system.h"
 #include "platform/host/signals.h"
@@ -28,18 +29,9 @@
 
 namespace {
 
-// The program's status after a Ctrl-Break. This front end's own statuses are
-// sysexits.h's EX_USAGE and EX_UNAVAILABLE, with which no run of the program ends.
+// The program's status after a Ctrl-Break. This front end's own status is
+// sysexits.h's EX_UNAVAILABLE, with which no run of the program ends.
 constexpr int kBreakStatus = 255;
-
-const char kUsage[] =
-    "usage: morvisk [--help | --version]\n"
-    "       morvisk --door DROPFILE [--dir DIR] ...   (a BBS door; morvisk --door --help)\n"
-    "Applies to join Vesk: fill in the form; the answers go to XX-app.nfo in the\n"
-    "current folder, XX being your abbreviation. Escape leaves the form.\n"
-    "ESCDELAY: milliseconds after which an Escape that nothing follows is the\n"
-    "Escape key (%d unless set; raise it on a slow link where arrow keys end the form).\n"
-    "The manual: man morvisk\n";
 
 int Refuse(const char* message) {
   fprintf(stderr, "morvisk: %s\n", message);
@@ -74,23 +66,9 @@ std::string Printable(const std::string& text, bool utf8) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (door::WantsDoor(argc, argv)) return door::RunDoor(argc, argv);
-  if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-    printf(kUsage, ansi::kDefaultEscapeTimeoutMs);
-    return 0;
-  }
-  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-    puts("morvisk " MORVISK_VERSION);
-    return 0;
-  }
-  if (argc > 1) {
-    // After a known option, what follows it is the one too many.
-    const bool known = strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0;
-    fprintf(stderr, "morvisk: unknown argument '%s'\n", argv[known ? 2 : 1]);
-    fprintf(stderr, kUsage, ansi::kDefaultEscapeTimeoutMs);
-    return EX_USAGE;
-  }
+namespace terminal {
+
+int RunOnTerminal() {
   if (!terminal::OnTerminal())
     return Refuse("standard input and output must be a terminal (morvisk-replay runs the program from a key script)");
   // Such a terminal would show the cursor addressing and colours as text.
@@ -112,7 +90,7 @@ int main(int argc, char** argv) {
   // Found only at the end, this would lose every answer: the applicant is told
   // before the form, in one line.
   const std::string folder = FolderName();
-  if (const int error = emulated::FolderRefusal(dirFd)) {
+  if (const int error = files::FolderRefusal(dirFd)) {
     close(dirFd);
     const std::string message =
         "cannot write the application file in " + Printable(folder, utf8) + ": " + strerror(error);
@@ -160,3 +138,5 @@ int main(int argc, char** argv) {
   fwrite(host.StandardOutput().data(), 1, host.StandardOutput().size(), stdout);
   return status;
 }
+
+}  // namespace terminal

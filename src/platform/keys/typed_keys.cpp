@@ -1,6 +1,8 @@
-#include "platform/emulated/typed_keys.h"
+#include "platform/keys/typed_keys.h"
 
-namespace emulated {
+namespace keys {
+
+using emulated::PushKey;
 
 void TypedKeys::Type(Key key, KeyRoute route) {
   if (route == KeyRoute::kHold) {
@@ -22,4 +24,4 @@ bool TypedKeys::FeedKeyBuffer() {
   return fed;
 }
 
-}  // namespace emulated
+}  // namespace keys

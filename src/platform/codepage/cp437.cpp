@@ -1,4 +1,4 @@
-#include "platform/emulated/cp437.h"
+#include "platform/codepage/cp437.h"
 
 namespace cp437 {
 

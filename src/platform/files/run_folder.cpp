@@ -1,14 +1,12 @@
 // The run folder's check; see run_folder.h.
-#include "platform/emulated/run_folder.h"
+#include "platform/files/run_folder.h"
 
 #include <errno.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "platform/emulated/internal.h"
-
-namespace emulated {
+namespace files {
 
 int FolderRefusal(int dirFd, size_t written) {
   std::string name;
@@ -23,4 +21,4 @@ int FolderRefusal(int dirFd, size_t written) {
   return error;
 }
 
-}  // namespace emulated
+}  // namespace files

@@ -7,7 +7,9 @@
 
 #include "platform/emulated/machine.h"
 
-namespace emulated::pc {
+namespace keys {
+
+using emulated::Key;
 
 // Keys with a character of their own.
 constexpr Key kEnterKey{13, 28};  // the keypad's Enter too
@@ -44,4 +46,4 @@ bool AltKey(long character, Key* key);
 // key's scan code. False for any other character.
 bool CtrlLetterKey(long character, Key* key);
 
-}  // namespace emulated::pc
+}  // namespace keys

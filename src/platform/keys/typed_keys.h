@@ -11,7 +11,9 @@
 
 #include "platform/emulated/machine.h"
 
-namespace emulated {
+namespace keys {
+
+using emulated::Key;
 
 // Where a typed key goes.
 enum class KeyRoute {
@@ -33,4 +35,4 @@ class TypedKeys {
   std::deque<Key> held_;
 };
 
-}  // namespace emulated
+}  // namespace keys

@@ -1,12 +1,12 @@
 // The PC's keys that every front end shares: Alt and Ctrl with a letter or a digit
 // follow the keyboard's rows, as the BIOS numbers the keys.
-#include "platform/emulated/pc_keys.h"
+#include "platform/keys/pc_keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace emulated::pc;
+using namespace keys;
 
 // The letter keys' scan codes run along the keyboard's three rows of letters.
 struct LetterRow {

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# The platform's rooms depend downward: each may include its own headers, the
+# rooms listed beside it (each placed above them, so no arrow runs back up), the
+# seam platform/platform.h where it answers it, and of the program only what it
+# names (a backend starts the program through run/). A room that is not listed
+# fails until it is placed.
+set -u
+top=$1
+# Lowest first; a room may list only rooms above it in this list.
+rooms=(codepage files frames emulated keys vga ansi host replay terminal door web entry dos)
+declare -A may_include=(
+  [codepage]=""
+  [files]=""
+  [frames]=""
+  [emulated]="codepage files platform.h run"
+  [keys]="emulated"
+  [vga]="emulated"
+  [ansi]="emulated keys codepage frames"
+  [host]="ansi emulated keys"
+  [replay]="ansi vga emulated keys codepage"
+  [terminal]="host ansi emulated keys codepage files"
+  [door]="host ansi emulated keys codepage files"
+  [web]="vga emulated keys codepage frames"
+  [entry]="terminal door ansi"
+  [dos]="platform.h run"
+)
+status=0
+declare -A placed=()
+for room in "${rooms[@]}"; do
+  for allowed in ${may_include[$room]}; do
+    case $allowed in
+      platform.h | run) ;;
+      *) [ -n "${placed[$allowed]+yes}" ] || { echo "$room may include $allowed, which is not below it"; status=1; } ;;
+    esac
+  done
+  placed[$room]=yes
+done
+count=0
+while IFS= read -r file; do
+  count=$((count + 1))
+  relative=${file#"$top/src/platform/"}
+  room=${relative%%/*}
+  if [ "$room" = "$relative" ]; then
+    # The seam itself: nothing of src/.
+    if grep -q '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file"; then
+      echo "src/platform/$relative includes a header of src/: the seam stands alone"
+      status=1
+    fi
+    continue
+  fi
+  if [ -z "${may_include[$room]+placed}" ]; then
+    echo "not placed among the platform's rooms: src/platform/$room/"
+    status=1
+    continue
+  fi
+  while IFS= read -r included; do
+    case $included in
+      platform/platform.h) target=platform.h ;;
+      platform/*/*) target=${included#platform/}; target=${target%%/*} ;;
+      */*) target=${included%%/*} ;;
+      *) continue ;;  # a header generated beside the sources
+    esac
+    case " $room ${may_include[$room]} " in
+      *" $target "*) continue ;;
+    esac
+    echo "src/platform/$relative includes $included: $room may not depend on $target"
+    status=1
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$top/src/platform" \( -name '*.cpp' -o -name '*.h' \) | sort)
+echo "$count platform files checked against their rooms"
+[ "$count" -gt 0 ] || status=1
+exit $status
