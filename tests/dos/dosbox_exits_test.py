@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""MORVISK.COM's early ends in DOSBox: Escape, Ctrl-Break, DOS's break and a failed
+create, each with its status, the break vectors put back, and the run-time
+error's report naming the place of the failing call.
+
+usage: dosbox_exits_test.py --com MORVISK.COM --map MORVISK.map --programs DIR --export-screen TOOL exit_paths
+"""
+import re
+import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dos_dumps import DAC_BYTES, SCREEN_BYTES, VECTOR_BYTES, cell_text, vectors, video_mode  # noqa: E402
+from dos_screens import type_runs  # noqa: E402
+from dosbox import check, copy_programs, read_file, run_program, run_tests, status  # noqa: E402
+
+
+def function_range(map_file, mangled):
+    with open(map_file) as f:
+        found = re.search(r"^ \.text\." + mangled + r"\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)", f.read(), re.M)
+    check(found, f"{mangled} is not in {map_file}")
+    start = int(found.group(1), 16)
+    return start, start + int(found.group(2), 16)
+
+
+def test_exit_paths(args, folder):
+    """Escape in a text field (1, started in a graphics mode, which becomes colour
+    text), Escape in a yes/no field (0), Ctrl-Break (255, with "^C" on the
+    screen), a file that cannot be created (5, with the report naming the call in
+    WriteApplicationFile), DOS's break signal (255 and "^C"): each puts the break
+    vectors back."""
+    copy_programs(args, folder, ["SCRDUMP.COM", "BRKTSR.COM"])
+    os.mkdir(os.path.join(folder, "AB-APP.NFO"))  # DOS refuses to replace a folder
+    paths = [("Escape in a text field", "<Esc>", 1),
+             ("Escape in a yes/no field", "<Enter>" * 8 + "<Esc>", 0),
+             ("Ctrl-Break", "ab<Break>", 255),
+             ("a failed create", "<Enter><Enter>ab<Enter>" + "<Enter>" * 5 + "nnnnn", 5),
+             ("DOS's break", "<Enter>ab<CtrlC>", 255)]
+    batch = ["BRKTSR", "SCRDUMP G"]
+    for n in range(1, len(paths) + 1):
+        batch += run_program(n)
+    type_runs(args, folder, batch, [keys for _, keys, _ in paths])
+    for n, (what, _, expected) in enumerate(paths, 1):
+        got = status(folder, f"S{n}.TXT")
+        check(got == expected, f"{what}: exit status {got}, not {expected}")
+        before, after = read_file(folder, f"B{n}.DMP"), read_file(folder, f"A{n}.DMP")
+        check(vectors(before) == vectors(after), f"{what}: vectors {vectors(before)} became {vectors(after)}")
+    modes = video_mode(read_file(folder, "B1.DMP")), video_mode(read_file(folder, "A1.DMP"))
+    check(modes == (0x13, 3), f"video modes before and after the first run: {modes}, not (19, 3)")
+    for n in (3, 5):
+        rows = [cell_text(read_file(folder, f"A{n}.DMP"), row) for row in range(25)]
+        check(any("^C" in row for row in rows), f"{paths[n - 1][0]}: no ^C on the screen:\n" + "\n".join(rows))
+
+    # MORVISK.COM loads where SCRDUMP.COM, of as long a name, did just before it.
+    before = read_file(folder, "B4.DMP")
+    segment = struct.unpack_from("<H", before, SCREEN_BYTES + DAC_BYTES + VECTOR_BYTES)[0]
+    screen = "\n".join(cell_text(read_file(folder, "A4.DMP"), row) for row in range(25))
+    report = re.search(r"Runtime error (\d{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\.", screen)
+    check(report, "a failed create: no run-time error report on the screen:\n" + screen)
+    check(report.group(1) == "005", f"a failed create: reported {report.group(0)}")
+    check(int(report.group(2), 16) == segment, f"{report.group(0)}: the program ran in segment {segment:04X}")
+    start, end = function_range(args.map, "_Z20WriteApplicationFilev")
+    check(start < int(report.group(3), 16) <= end,
+          f"{report.group(0)}: WriteApplicationFile is at {start:04X} to {end:04X}")
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests({"exit_paths": test_exit_paths}))
