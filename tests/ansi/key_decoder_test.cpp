@@ -32,6 +32,9 @@ const Case kCases[] = {
      {Chr('a'), Chr('b'), Chr('c')}},
     {"utf8_split_over_reads", {"\xe2", "\x96", "\x91"}, false, {Chr(176)}},
     {"broken_utf8_is_dropped", {"\xc3x\x80y"}, false, {Chr('x'), Chr('y')}},
+    // Overlong forms of U+00C7 (C7 is 128) and of '/', refused as the dump and key script readers refuse them.
+    {"overlong_utf8_is_refused", {"\xe0\x83\x87" "a\xf0\x80\x83\x87" "b\xc1\x87\xc0\xaf" "c"}, false,
+     {Chr('a'), Chr('b'), Chr('c')}},
     // xterm: CSI and SS3 forms, modifiers.
     {"xterm_cursor", {"\x1b[A\x1b[B\x1b[D\x1b[C"}, false, {Ext(72), Ext(80), Ext(75), Ext(77)}},
     {"xterm_application_cursor", {"\x1bOA\x1bOD"}, false, {Ext(72), Ext(75)}},

@@ -7,15 +7,16 @@
 set -u
 top=$1
 # Lowest first; a room may list only rooms above it in this list.
-rooms=(codepage files frames emulated keys vga ansi host replay terminal door web entry dos)
+rooms=(codepage ecma48 files frames emulated keys vga ansi host replay terminal door web entry dos)
 declare -A may_include=(
   [codepage]=""
+  [ecma48]=""
   [files]=""
   [frames]=""
-  [emulated]="codepage files platform.h run"
+  [emulated]="codepage ecma48 files platform.h run"
   [keys]="emulated"
   [vga]="emulated"
-  [ansi]="emulated keys codepage frames"
+  [ansi]="emulated keys codepage frames ecma48"
   [host]="ansi emulated keys"
   [replay]="ansi vga emulated keys codepage"
   [terminal]="host ansi emulated keys codepage files"

@@ -18,12 +18,8 @@
 //   ESC letter or digit    Alt and that key
 //   ESC [ 200 ~ ... ESC [ 201 ~   a bracketed paste
 //   ESC ] P _ ^ X ... BEL or ESC \  a terminal's reply string, swallowed (the
-//                          timeout ends one that never ends, such as Alt-]),
-//                          but kept as a reply where it is a palette entry:
-//   ESC ] 4 ; n ; rgb:r/g/b BEL or ESC \   an entry of the palette (1-4 hex
-//                          digits a component), the answer to an OSC 4 query
-//   ESC [ ? n ; ... c      primary device attributes: every terminal answers
-//                          ESC [ c, so its answer ends the wait for the others
+//                          timeout ends one that never ends, such as Alt-])
+//   the terminal's answers to queries (terminal_replies.h), kept as replies
 // plus any sequence added with AddKeySequence (the terminfo entry's keys), which is
 // tried first. Every other escape sequence is swallowed whole. Modifier numbers are
 // xterm's: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt).
@@ -39,11 +35,12 @@
 // The ANSI-BBS profile (terminal_profile.h) differs: bytes 128-255 are code page
 // 437 characters themselves, not UTF-8; SyncTERM's and SCO's key sequences are
 // understood ("ESC [ M" is SCO's F1, not a mouse report); CR LF and CR NUL are one
-// Enter; and the answers to the door's queries are kept as replies:
-//   ESC [ row ; column R              the cursor position (also the answer to
-//                                     ESC [ 255 n, which is the screen's size)
-//   ESC [ < n ; ... c                 device attributes: 3 = the palette can be set
-//   ESC [ = 67;84;101;114;109;MAJ;MIN c   CTerm and its version
+// Enter; and the answers to the door's queries are kept as replies.
+//
+// The parts: the sequences are cut out by the ECMA-48 tokenizer (ecma48/), the
+// keys looked up in the terminals' tables (key_tables.h), answers read by
+// terminal_replies.h, UTF-8 decoded by the one decoder of cp437.h; this class holds
+// what lies between them: paste, Enter pairs, mouse reports, the terminfo keys.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -52,6 +49,8 @@
 #include <vector>
 
 #include "platform/ansi/terminal_profile.h"
+#include "platform/ansi/terminal_replies.h"
+#include "platform/ecma48/tokenizer.h"
 #include "platform/emulated/machine.h"
 
 namespace ansi {
@@ -65,19 +64,6 @@ constexpr int kLongestEscapeTimeoutMs = 10000;
 // The lone-Escape time-out as curses takes it from ESCDELAY: milliseconds, digits
 // only; unset, empty, malformed or above kLongestEscapeTimeoutMs gives the default.
 int EscapeTimeoutFromText(const char* text);
-
-// A terminal's answer to a query. The cursor position and CTerm's answers come
-// from the ANSI-BBS profile's decoder alone (in the xterm-like one, ESC [ 1 ; 2 R
-// is Shift-F3); palette entries and primary attributes from either.
-struct TerminalReply {
-  enum class Kind { kCursorPosition, kDeviceAttributes, kCtermVersion, kPaletteColour, kPrimaryAttributes };
-  Kind kind;
-  int row = 0, column = 0;       // kCursorPosition, 1-based
-  bool settablePalette = false;  // kDeviceAttributes
-  int major = 0, minor = 0;      // kCtermVersion
-  int index = 0;                 // kPaletteColour: the entry, 0-255
-  uint16_t rgb[3] = {};          // kPaletteColour: 16 bits a component, as X scales them
-};
 
 class KeyDecoder {
  public:
@@ -93,7 +79,7 @@ class KeyDecoder {
   // unfinished sequence is dropped.
   void Timeout(std::vector<emulated::Key>& keys);
   // Bytes of an unfinished sequence are waiting for more or for the timeout.
-  bool Pending() const { return sequence_.size() > 0 || utf8Needed_ > 0; }
+  bool Pending() const { return tokens_.Pending() || follow_ != Follow::kNone || !utf8_.empty(); }
   // Inside a bracketed paste.
   bool Pasting() const { return pasting_; }
   // The oldest reply not yet taken; false when there is none. At most
@@ -103,31 +89,34 @@ class KeyDecoder {
   static constexpr size_t kReplyLimit = 32;
 
  private:
-  enum class Kind { kNone, kEscape, kCsi, kSs3, kLinuxFunction, kMouse, kString };
+  // Bytes that follow a sequence outside ECMA-48's forms.
+  enum class Follow { kNone, kLinuxFunction, kMouse };
   void Byte(uint8_t byte, std::vector<emulated::Key>& keys);
   void PlainByte(uint8_t byte, std::vector<emulated::Key>& keys);
-  void Finish(std::vector<emulated::Key>& keys);
-  void Drop();
-  void BeginEscape();
+  void Utf8Joined(std::vector<emulated::Key>& keys);
+  bool FollowByte(uint8_t byte, std::vector<emulated::Key>& keys);
+  void Sequence(const ecma48::Sequence& sequence, std::vector<emulated::Key>& keys);
+  void Escape(char final, std::vector<emulated::Key>& keys);
+  bool AddedKey(const std::string& bytes, std::vector<emulated::Key>& keys);
   // Appends key, but inside a paste only a character that is not a control code.
   void Emit(emulated::Key key, std::vector<emulated::Key>& keys);
-  bool BbsSequence(const std::string& middle, char final, std::vector<emulated::Key>& keys);
+  bool BbsKey(const ecma48::Sequence& sequence, std::vector<emulated::Key>& keys);
   void Reply(const TerminalReply& reply);
-  void FinishString();
 
   struct Added {
     std::string bytes;
     uint8_t scanCode;
   };
   std::vector<Added> added_;
-  std::string sequence_;  // the escape sequence so far, Escape included
-  Kind kind_ = Kind::kNone;
-  bool overlong_ = false;  // longer than any key: swallowed up to its final byte
-  bool stringEscape_ = false;  // an Escape inside a string: ESC \ ends it
-  std::string string_;     // an OSC string's first bytes, for a palette entry
+  // Every form a terminal sends: its keys' SS3 and rxvt's '$', its answers'
+  // strings; a byte above 127 is a key of its own.
+  static constexpr ecma48::Dialect kDialect = {
+      .singleShift = true, .commandStrings = true, .otherStrings = true, .highBytesCut = true, .dollarEnds = true};
+  ecma48::Tokenizer tokens_{kDialect};
+  Follow follow_ = Follow::kNone;
+  std::string followed_;   // the sequence that the follow bytes complete
   int mouseBytes_ = 0;     // X10 mouse report bytes still to swallow
-  char32_t utf8Value_ = 0;
-  int utf8Needed_ = 0;
+  std::string utf8_;       // a UTF-8 character's bytes so far
   bool pasting_ = false;
   bool bbs_ = false;             // the ANSI-BBS profile
   bool cp437Input_ = false;      // bytes 128-255 are code page 437 characters, not UTF-8

@@ -52,23 +52,28 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+int Utf8Length(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
 long DecodeUtf8(const std::string& text, size_t* at) {
   const unsigned char lead = static_cast<unsigned char>(text[*at]);
-  int extra;
-  char32_t cp;
-  if (lead < 0x80) {
+  const int length = Utf8Length(lead);
+  if (length == 1) {
     ++*at;
     return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1, cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, cp = lead & 0x07;
-  } else {
+  }
+  if (length == 0) {
     ++*at;
     return -1;
   }
+  const int extra = length - 1;
+  static const uint8_t kLeadBits[4] = {0, 0x1F, 0x0F, 0x07};
+  char32_t cp = lead & kLeadBits[extra];
   size_t i = *at + 1;
   for (int k = 0; k < extra; ++k, ++i) {
     if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {

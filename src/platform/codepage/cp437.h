@@ -14,6 +14,9 @@ char32_t Glyph(uint8_t byte);
 int FromCodePoint(char32_t codePoint);
 
 void AppendUtf8(std::string& out, char32_t codePoint);
+// The length of the UTF-8 character that a byte begins, 1 to 4; 0 for a byte
+// that begins none (a continuation byte, or 0xF8 and above).
+int Utf8Length(uint8_t lead);
 // Decodes one UTF-8 character at text[*at], advancing *at; -1 for a malformed one.
 long DecodeUtf8(const std::string& text, size_t* at);
 

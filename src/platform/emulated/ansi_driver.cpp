@@ -14,27 +14,25 @@
 //                        colour adapter), 5 blink, 7 reverse, 8 concealed,
 //                        30-37 foreground, 40-47 background
 // Any other sequence (modes with = or ?, key redefinitions with quoted texts)
-// is consumed up to its final byte without drawing. ESC before anything but "["
-// is dropped. Control bytes: 7 bell, 8 back one column, 9 blanks to the next
-// multiple of 8, 10 line feed, 13 carriage return.
+// is consumed up to its final byte without drawing; the sequences are cut out by
+// the ECMA-48 tokenizer. ESC before anything but "[" is dropped. Control bytes:
+// 7 bell, 8 back one column, 9 blanks to the next multiple of 8, 10 line feed, 13
+// carriage return.
 #include "platform/emulated/ansi_driver.h"
 
+#include "platform/ecma48/tokenizer.h"
 #include "platform/emulated/internal.h"
 
 namespace emulated {
 
 namespace {
 
-constexpr uint8_t kEscapeByte = 27;
-constexpr int kMaxParameters = 16;         // further ones are dropped
-constexpr uint16_t kMaxParameter = 9999;   // larger values are clamped
-
-enum class Phase : uint8_t { kText, kEscape, kSequence, kQuoted };
+// A DOS driver knows only "ESC [", skips key redefinitions' quoted texts and
+// takes no note of bytes above 127 inside a sequence.
+constexpr ecma48::Dialect kDriverDialect = {.quotedTexts = true};
 
 struct Driver {
-  Phase phase;
-  uint16_t parameters[kMaxParameters];
-  int parameterCount;  // parameters begun so far, including the one being read
+  ecma48::Tokenizer tokens{kDriverDialect};
   // Colours as the parameters set them; the attribute is made from them at each draw.
   uint8_t foreground;  // 0-7
   uint8_t background;  // 0-7
@@ -65,20 +63,18 @@ uint8_t CurrentAttribute() {
   return static_cast<uint8_t>((State.blink ? 0x80 : 0) | back << 4 | front);
 }
 
-uint16_t Parameter(int index) { return index < State.parameterCount ? State.parameters[index] : 0; }
-
 // The count of a move: a missing or zero count is one.
-int Count(int index) {
-  const int n = Parameter(index);
+int Count(const ecma48::Sequence& sequence, int index) {
+  const int n = sequence.Parameter(index);
   return n == 0 ? 1 : n;
 }
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
-void SelectColours() {
-  if (State.parameterCount == 0) ResetColours();  // ESC[m is ESC[0m
-  for (int i = 0; i < State.parameterCount; ++i) {
-    const uint16_t p = State.parameters[i];
+void SelectColours(const ecma48::Sequence& sequence) {
+  if (sequence.parameterCount == 0) ResetColours();  // ESC[m is ESC[0m
+  for (int i = 0; i < sequence.parameterCount; ++i) {
+    const uint16_t p = sequence.parameters[i];
     if (p == 0) ResetColours();
     else if (p == 1) State.bright = true;
     else if (p == 5) State.blink = true;
@@ -104,24 +100,24 @@ void EraseToEndOfRow() {
     PC.cells[PC.cursorRow - 1][column - 1] = Cell{' ', attribute};
 }
 
-void Perform(uint8_t command) {
-  switch (command) {
+void Perform(const ecma48::Sequence& sequence) {
+  switch (sequence.final) {
     case 'H':
     case 'f':
-      PC.cursorRow = static_cast<uint8_t>(Clamp(Count(0), 1, kRows));
-      PC.cursorColumn = static_cast<uint8_t>(Clamp(Count(1), 1, kColumns));
+      PC.cursorRow = static_cast<uint8_t>(Clamp(Count(sequence, 0), 1, kRows));
+      PC.cursorColumn = static_cast<uint8_t>(Clamp(Count(sequence, 1), 1, kColumns));
       break;
     case 'A':
-      PC.cursorRow = static_cast<uint8_t>(Clamp(PC.cursorRow - Count(0), 1, kRows));
+      PC.cursorRow = static_cast<uint8_t>(Clamp(PC.cursorRow - Count(sequence, 0), 1, kRows));
       break;
     case 'B':
-      PC.cursorRow = static_cast<uint8_t>(Clamp(PC.cursorRow + Count(0), 1, kRows));
+      PC.cursorRow = static_cast<uint8_t>(Clamp(PC.cursorRow + Count(sequence, 0), 1, kRows));
       break;
     case 'C':
-      PC.cursorColumn = static_cast<uint8_t>(Clamp(PC.cursorColumn + Count(0), 1, kColumns));
+      PC.cursorColumn = static_cast<uint8_t>(Clamp(PC.cursorColumn + Count(sequence, 0), 1, kColumns));
       break;
     case 'D':
-      PC.cursorColumn = static_cast<uint8_t>(Clamp(PC.cursorColumn - Count(0), 1, kColumns));
+      PC.cursorColumn = static_cast<uint8_t>(Clamp(PC.cursorColumn - Count(sequence, 0), 1, kColumns));
       break;
     case 'J':
       ClearWholeScreen();
@@ -138,7 +134,7 @@ void Perform(uint8_t command) {
       PC.cursorRow = State.savedRow;
       break;
     case 'm':
-      SelectColours();
+      SelectColours(sequence);
       break;
     default:
       break;  // modes, key redefinitions, anything unknown: consumed
@@ -169,81 +165,33 @@ void DrawText(uint8_t byte) {
   }
 }
 
-void BeginSequence() {
-  State.phase = Phase::kSequence;
-  State.parameterCount = 0;
-}
-
-void TakeParameterByte(uint8_t byte) {
-  if (State.parameterCount == 0) {
-    State.parameters[0] = 0;
-    State.parameterCount = 1;
-  }
-  // A count one past the limit marks that further parameters are being dropped.
-  if (byte == ';') {
-    if (State.parameterCount < kMaxParameters) State.parameters[State.parameterCount] = 0;
-    if (State.parameterCount <= kMaxParameters) ++State.parameterCount;
-    return;
-  }
-  if (State.parameterCount > kMaxParameters) return;
-  uint16_t& p = State.parameters[State.parameterCount - 1];
-  const int value = p * 10 + (byte - '0');
-  p = static_cast<uint16_t>(value > kMaxParameter ? kMaxParameter : value);
-}
-
 }  // namespace
 
 void ResetConsoleDevice() {
   ResetConsoleDeviceFaults();
   State = Driver{};
-  State.phase = Phase::kText;
   ResetColours();
   State.savedColumn = 1;
   State.savedRow = 1;
 }
 
 void ConsoleDeviceByte(uint8_t byte) {
-  switch (State.phase) {
-    case Phase::kText:
-      if (byte == kEscapeByte)
-        State.phase = Phase::kEscape;
-      else
-        DrawText(byte);
+  switch (State.tokens.Feed(byte)) {
+    case ecma48::Event::kText:
+    case ecma48::Event::kEscape:  // the Escape is dropped, its byte drawn
+      DrawText(byte);
       return;
-    case Phase::kEscape:
-      if (byte == '[') {
-        BeginSequence();
-      } else if (byte != kEscapeByte) {
-        State.phase = Phase::kText;
-        DrawText(byte);
-      }
+    case ecma48::Event::kSequence:
+      Perform(State.tokens.Last());
       return;
-    case Phase::kQuoted:
-      if (byte == '"') State.phase = Phase::kSequence;
+    default:
       return;
-    case Phase::kSequence:
-      break;
   }
-  if ((byte >= '0' && byte <= '9') || byte == ';') {
-    TakeParameterByte(byte);
-  } else if (byte == '"') {
-    State.phase = Phase::kQuoted;
-  } else if (byte >= 0x40 && byte <= 0x7E) {
-    State.phase = Phase::kText;
-    if (State.parameterCount > kMaxParameters) State.parameterCount = kMaxParameters;
-    Perform(byte);
-  } else if (byte == kEscapeByte) {
-    State.phase = Phase::kEscape;  // a new sequence abandons the unfinished one
-  } else if (byte < 0x20) {
-    State.phase = Phase::kText;  // so does a control byte, which then acts
-    DrawText(byte);
-  }
-  // other bytes from 0x20 to 0x3F (= ? and the like) only mark the kind of sequence
 }
 
 ConsoleDeviceState ReadConsoleDeviceState() {
   return ConsoleDeviceState{CurrentAttribute(), State.background, State.savedColumn, State.savedRow,
-                            State.phase != Phase::kText};
+                            State.tokens.Pending()};
 }
 
 }  // namespace emulated
