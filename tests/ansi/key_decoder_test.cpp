@@ -67,6 +67,7 @@ const Case kCases[] = {
     {"escape_escape", {"\x1b\x1b"}, true, {Chr(27, 1), Chr(27, 1)}},
     {"escape_then_key_sequence", {"\x1b\x1b[A"}, false, {Chr(27, 1), Ext(72)}},
     {"unfinished_sequence_times_out_to_nothing", {"\x1b[1;"}, true, {}},
+    {"control_byte_cuts_a_sequence_and_is_a_key", {"\x1b[1\r\x1bO\x03\x1b\t"}, false, {Chr(13, 28), Chr(3), Chr(9, 15)}},
     {"alt_letter_or_digit", {"\x1bx\x1bQ\x1b" "1\x1b" "9\x1b" "0"}, false, {Ext(45), Ext(16), Ext(120), Ext(128), Ext(129)}},
     {"nul_is_ctrl_at", {std::string(1, '\0')}, false, {Ext(3)}},
     {"house_glyph_is_127", {"\xe2\x8c\x82"}, false, {Chr(127)}},
