@@ -52,9 +52,12 @@ void CloseConsoleDevice();
 // Whether the platform's file names may hold this byte.
 bool FileNameMayContain(uint8_t byte);
 // Creates or replaces the file. The platform writes it under a temporary name and
-// puts it in place at the close, so a failure never destroys an earlier file
-// (where no file can be made in the folder, a host may write an earlier file in
-// place, as DOS does). A folder of that name is refused here, as DOS does.
+// puts it in place at the close, so that a failure leaves an earlier file whole (on
+// DOS, which will not rename onto a file, the earlier one is moved aside first and
+// deleted only once the new one is in place). Only where no file can be made in the
+// folder may a host truncate an earlier file and write it in place, as a plain DOS
+// program would; a failure there loses it. A folder of that name is refused here,
+// as DOS does.
 void CreateTextFile(const uint8_t* name, uint8_t length);
 void WriteTextFile(const uint8_t* chars, uint8_t length);
 void WriteTextFileLineBreak();

@@ -1,6 +1,8 @@
 // Text files through DOS. The file is written under a temporary name and put in
 // place at the close, so a failure never destroys an earlier file. DOS will not
-// rename onto an existing file, so the old one is deleted just before the rename.
+// rename onto an existing file: the earlier one is moved aside to a name of its
+// own first and deleted only once the new one is in place, so that a failure at
+// any step leaves one whole application.
 #include "platform/dos/internal.h"
 #include "platform/platform.h"
 
@@ -11,36 +13,66 @@ enum : uint8_t { kFileNotFound = 2, kBufferSize = 128 };  // a DOS text file's b
 static struct {
   uint16_t handle;            // 0 while no file is open
   char temporaryName[13];     // MORVISnn.$$$, in the current directory
+  char asideName[13];         // MORVISnn.OLD: the earlier file while the new one goes in
   char targetName[256];
   uint8_t buffer[kBufferSize];
   uint8_t buffered;
 } OpenFile;
 
-static bool FileCall(Registers& r, uint16_t caller) {
+// The call's DOS error code, 0 when it succeeded; recorded by the caller, which
+// alone knows whether the error is a failure.
+static uint8_t DosCall(Registers& r) {
   r.ds = r.es = CodeSegment();
   Int21(&r);
-  if ((r.flags & kCarryFlag) == 0) return true;
-  SetIOFailure(static_cast<uint8_t>(r.ax), caller);
-  return false;
+  return (r.flags & kCarryFlag) == 0 ? 0 : static_cast<uint8_t>(r.ax);
+}
+
+static bool FileCall(Registers& r, uint16_t caller) {
+  const uint8_t error = DosCall(r);
+  if (error != 0) SetIOFailure(error, caller);
+  return error == 0;
 }
 
 static uint16_t Offset(const void* pointer) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(pointer)); }
 
-static void DeleteFile(const char* name) {
+static uint8_t DeleteFile(const char* name) {
   Registers r = {};
   r.ax = 0x4100;
   r.dx = Offset(name);
-  r.ds = CodeSegment();
-  Int21(&r);
+  return DosCall(r);
 }
+
+static uint8_t RenameFile(const char* from, const char* to) {
+  Registers r = {};
+  r.ax = 0x5600;
+  r.dx = Offset(from);
+  r.di = Offset(to);
+  return DosCall(r);
+}
+
+static bool FileExists(const char* name) {
+  Registers r = {};
+  r.ax = 0x4300;
+  r.dx = Offset(name);
+  return DosCall(r) == 0;
+}
+
+// MORVISnn.EXT with the number n, 0 to 99.
+static void NumberedName(char* name, const char* extension, uint8_t n) {
+  static const char kStem[] = "MORVIS00.";
+  for (int i = 0; i < 9; ++i) name[i] = kStem[i];
+  for (int i = 0; i < 4; ++i) name[9 + i] = extension[i];
+  name[6] = static_cast<char>('0' + n / 10);
+  name[7] = static_cast<char>('0' + n % 10);
+}
+enum : uint8_t { kNumberedNames = 100 };
 
 void AbandonOpenFiles() {
   if (OpenFile.handle != 0) {
     Registers r = {};
     r.ax = 0x3E00;
     r.bx = OpenFile.handle;
-    r.ds = CodeSegment();
-    Int21(&r);
+    DosCall(r);
     OpenFile.handle = 0;
     DeleteFile(OpenFile.temporaryName);
   }
@@ -80,36 +112,30 @@ static void Put(const uint8_t* chars, uint8_t length, uint16_t caller) {
   }
 }
 
-// A file that DOS would refuse to delete must not be found out only at the close,
-// after the whole file was written: a read-only file or a folder fails the create.
+// A file that DOS would not let us replace must not be found out only at the
+// close, after the whole file was written: a read-only file or a folder fails the create.
 static bool TargetMayBeReplaced(uint16_t caller) {
   Registers r = {};
   r.ax = 0x4300;
   r.dx = Offset(OpenFile.targetName);
-  r.ds = CodeSegment();
-  Int21(&r);
-  if ((r.flags & kCarryFlag) != 0 || (r.cx & 0x11) == 0) return true;  // absent, or a plain file
+  if (DosCall(r) != 0 || (r.cx & 0x11) == 0) return true;  // absent, or a plain file
   SetIOFailure(kAccessDenied, caller);
   return false;
 }
 
 static bool CreateTemporary(uint16_t caller) {
-  static const char kPattern[] = "MORVIS00.$$$";
-  for (int i = 0; i < 13; ++i) OpenFile.temporaryName[i] = kPattern[i];
-  for (uint8_t n = 0; n < 100; ++n) {
-    OpenFile.temporaryName[6] = static_cast<char>('0' + n / 10);
-    OpenFile.temporaryName[7] = static_cast<char>('0' + n % 10);
+  for (uint8_t n = 0; n < kNumberedNames; ++n) {
+    NumberedName(OpenFile.temporaryName, "$$$", n);
     Registers r = {};
     r.ax = 0x5B00;  // create new: fails when the name is taken
     r.dx = Offset(OpenFile.temporaryName);
-    r.ds = CodeSegment();
-    Int21(&r);
-    if ((r.flags & kCarryFlag) == 0) {
+    const uint8_t error = DosCall(r);
+    if (error == 0) {
       OpenFile.handle = r.ax;
       return true;
     }
-    if (r.ax != kFileExists) {
-      SetIOFailure(static_cast<uint8_t>(r.ax), caller);
+    if (error != kFileExists) {
+      SetIOFailure(error, caller);
       return false;
     }
   }
@@ -117,28 +143,35 @@ static bool CreateTemporary(uint16_t caller) {
   return false;
 }
 
-static bool RenameTemporary(uint16_t caller) {
-  Registers r = {};
-  r.ax = 0x5600;
-  r.dx = Offset(OpenFile.temporaryName);
-  r.di = Offset(OpenFile.targetName);
-  r.ds = r.es = CodeSegment();
-  Int21(&r);
-  if ((r.flags & kCarryFlag) == 0) return true;
-  if (r.ax == kAccessDenied) {  // the target exists: delete it, then rename
-    Registers d = {};
-    d.ax = 0x4100;
-    d.dx = Offset(OpenFile.targetName);
-    if (!FileCall(d, caller) && d.ax != kFileNotFound) return false;
-    r = {};
-    r.ax = 0x5600;
-    r.dx = Offset(OpenFile.temporaryName);
-    r.di = Offset(OpenFile.targetName);
-    if (FileCall(r, caller)) return true;
-    return false;
+// Moves the earlier file to the first MORVISnn.OLD that nothing holds: DOS
+// refuses a rename onto a taken name, so only such a refusal tries the next.
+static uint8_t MoveEarlierAside() {
+  for (uint8_t n = 0; n < kNumberedNames; ++n) {
+    NumberedName(OpenFile.asideName, "OLD", n);
+    const uint8_t error = RenameFile(OpenFile.targetName, OpenFile.asideName);
+    if (error != kAccessDenied || !FileExists(OpenFile.asideName)) return error;
   }
-  SetIOFailure(static_cast<uint8_t>(r.ax), caller);
-  return false;
+  return kAccessDenied;
+}
+
+// Puts the closed temporary file in place: the DOS error that ended it, or 0.
+// On every failure one whole application is left: the earlier one under its
+// own name (under MORVISnn.OLD only if even moving it back failed), or the new
+// one once it is in place.
+static uint8_t PlaceTemporary() {
+  uint8_t error = RenameFile(OpenFile.temporaryName, OpenFile.targetName);
+  if (error != kAccessDenied) return error;  // in place, or a failure that touched nothing
+  error = MoveEarlierAside();
+  // Gone since the refusal (deleted by another program): nothing to set aside.
+  if (error == kFileNotFound) return RenameFile(OpenFile.temporaryName, OpenFile.targetName);
+  if (error != 0) return error;
+  error = RenameFile(OpenFile.temporaryName, OpenFile.targetName);
+  if (error != 0) {
+    RenameFile(OpenFile.asideName, OpenFile.targetName);
+    return error;
+  }
+  // The new file is in place; a failure here leaves the earlier one beside it.
+  return DeleteFile(OpenFile.asideName);
 }
 
 }  // namespace dos
@@ -179,5 +212,9 @@ void CloseTextFile() {
   r.ax = 0x3E00;
   r.bx = OpenFile.handle;
   OpenFile.handle = 0;
-  if (!FileCall(r, caller) || !RenameTemporary(caller)) DeleteFile(OpenFile.temporaryName);
+  uint8_t error = DosCall(r);
+  if (error == 0) error = PlaceTemporary();
+  if (error == 0) return;
+  SetIOFailure(error, caller);
+  DeleteFile(OpenFile.temporaryName);  // gone already once it was put in place
 }
