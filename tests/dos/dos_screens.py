@@ -61,11 +61,11 @@ def emulated_screen(args, folder, kind):
     return screen, attributes
 
 
-def type_runs(args, folder, batch, key_scripts):
+def type_runs(args, folder, batch, key_scripts, floppy=None):
     """Runs the batch in DOSBox and types each run's keys once its before-dump
     Bn.DMP is there, then waits for its after-dump An.DMP."""
     form = emulated_screen(args, folder, "form")
-    box = DosBox(folder, batch, keys=True)
+    box = DosBox(folder, batch, keys=True, floppy=floppy)
     try:
         for n, keys in enumerate(key_scripts, 1):
             box.wait_for(f"B{n}.DMP")

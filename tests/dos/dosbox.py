@@ -37,7 +37,9 @@ def check(condition, message):
         raise Failure(message)
 
 
-def write_config(folder, batch_lines):
+def write_config(folder, batch_lines, floppy=None):
+    """RUN.BAT and DOSBox's configuration: the folder as drive C:, and a floppy
+    disk image, when given, as drive D:."""
     with open(os.path.join(folder, "RUN.BAT"), "w", newline="\r\n") as batch:
         batch.write("@ECHO OFF\n" + "\n".join(batch_lines) + "\n")
     config = os.path.join(folder, "dosbox.conf")
@@ -55,6 +57,7 @@ nosound=true
 pcspeaker=false
 [autoexec]
 mount c "{folder}"
+{f'imgmount d "{floppy}" -t floppy' if floppy else ""}
 c:
 call RUN.BAT
 exit
@@ -65,14 +68,14 @@ exit
 class DosBox:
     """One DOSBox session in its own folder; with keys, under its own Xvfb."""
 
-    def __init__(self, folder, batch_lines, keys):
+    def __init__(self, folder, batch_lines, keys, floppy=None):
         self.folder = folder
         self.env = dict(os.environ)
         self.xvfb = self.process = None
         if not keys:
             self.env["SDL_VIDEODRIVER"] = "dummy"
         self.env["SDL_AUDIODRIVER"] = "dummy"
-        config = write_config(folder, batch_lines)
+        config = write_config(folder, batch_lines, floppy)
         self.log = open(os.path.join(folder, "dosbox.log"), "w")
         self.xvfb_log = open(os.path.join(folder, "xvfb.log"), "w")
         try:

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """MORVISK.COM's files in DOSBox: an earlier file replaced with DOS's calls failing
 on cue at each step (DOSFAULT.COM), one whole application left every time and
-the failure reported as it happened.
+the failure reported as it happened; and a typed run onto a nearly full FAT
+disk, which must end with the disk write error and the earlier file kept.
 
-usage: dosbox_files_test.py --com MORVISK.COM --programs DIR --export-screen TOOL file_placement
+usage: dosbox_files_test.py --com MORVISK.COM --programs DIR --export-screen TOOL file_placement|full_disk
 """
 import os
+import re
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dos_dumps import SCREEN_BYTES  # noqa: E402
+from all_yes import ALL_YES_KEYS  # noqa: E402
+from dos_dumps import SCREEN_BYTES, cell_text  # noqa: E402
+from dos_screens import type_runs  # noqa: E402
 from dosbox import DosBox, check, copy_programs, read_file, run_tests, status, status_lines  # noqa: E402
 
 EARLIER = b"an earlier application\r\n" * 3
@@ -70,5 +75,38 @@ def test_file_placement(args, folder):
                 check(files[name] == content, f"{what}: {name} holds {files[name][:80]!r}")
 
 
+def data_clusters(image):
+    said = subprocess.run(["fsck.fat", "-n", "-v", image], capture_output=True, text=True).stdout
+    found = re.search(r"(\d+) data clusters", said)
+    check(found, f"fsck.fat does not count the clusters of {image}:\n{said}")
+    return int(found.group(1))
+
+
+def test_full_disk(args, folder):
+    """A 160 KB FAT disk of 512-byte clusters with one cluster free and an earlier
+    ZQ-APP.NFO: the all-yes run, about 1 KB, gets a short write after its first
+    512 bytes. It must end with status 101 and the report, the earlier file whole
+    and no file of ours left on the disk."""
+    copy_programs(args, folder, ["SCRDUMP.COM"])
+    image = os.path.join(folder, "disk.img")
+    subprocess.run(["mkfs.fat", "-C", "-s", "1", image, "160"], check=True, capture_output=True)
+    clusters = data_clusters(image)
+    with open(os.path.join(folder, "EARLIER.NFO"), "wb") as f:
+        f.write(EARLIER)  # one cluster
+    with open(os.path.join(folder, "FILL.BIN"), "wb") as f:
+        f.write(b"\xF6" * (clusters - 2) * 512)  # all the rest but one cluster
+    batch = ["COPY EARLIER.NFO D:\\ZQ-APP.NFO > NUL", "COPY FILL.BIN D:\\ > NUL", "SCRDUMP D B1.DMP",
+             "D:", "C:\\MORVISK"] + status_lines("C:\\S1.TXT") + ["C:", "SCRDUMP D A1.DMP",
+             "MD DISK", "COPY D:\\*.* DISK > NUL"]
+    type_runs(args, folder, batch, [ALL_YES_KEYS], floppy=image)
+    got = status(folder, "S1.TXT")
+    check(got == 101, f"a full disk: exit status {got}, not 101")
+    screen = "\n".join(cell_text(read_file(folder, "A1.DMP"), row) for row in range(25))
+    check("Runtime error 101 at " in screen, "a full disk: no report of error 101 on the screen:\n" + screen)
+    files = folder_files(os.path.join(folder, "DISK"))
+    check(sorted(files) == ["FILL.BIN", "ZQ-APP.NFO"], f"a full disk: the disk holds {sorted(files)}")
+    check(files["ZQ-APP.NFO"] == EARLIER, f"a full disk: the earlier file holds {files['ZQ-APP.NFO'][:80]!r}")
+
+
 if __name__ == "__main__":
-    sys.exit(run_tests({"file_placement": test_file_placement}))
+    sys.exit(run_tests({"file_placement": test_file_placement, "full_disk": test_full_disk}))

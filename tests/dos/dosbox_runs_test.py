@@ -9,51 +9,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from all_yes import ALL_YES_FILE, ALL_YES_KEYS  # noqa: E402
 from dos_dumps import compare_state, vectors  # noqa: E402
 from dos_screens import type_runs  # noqa: E402
 from dosbox import check, copy_programs, read_file, run_program, run_tests, status  # noqa: E402
 from example_run import EXAMPLE_FILE, EXAMPLE_KEYS  # noqa: E402
-
-# Every gate yes (both cases of y) and every field given, with a Backspace; a
-# cursor key in a text field is its two key characters, 0 and the scan code (75, "K").
-ALL_YES_KEYS = ("Kix<BS>te<Enter>19<Enter>zq<Enter>Chile<Left><Enter>Ana Soto<Enter>555 0101<Enter>555 0102<Enter>"
-                "ana.soto<Enter>"
-                "yAns Vga<Enter>4<Enter>"
-                "YThe Hub<Enter>Node Two<Enter>Far Point<Enter>"
-                "yC and asm<Enter>utils<Enter>20<Enter>"
-                "YRg Obv<Enter>6<Enter>"
-                "yDusk BBS<Enter>555 0199<Enter>Vesk HQ<Enter>Nowhere<Enter>")
-ALL_YES_FILE = (b"------------------- Misc Info ----------------------------\r\n"
-                b"Handle.....: Kite\r\n"
-                b"Age........: 19\r\n"
-                b"Abrevation.: zq\r\n"
-                b"Country....: Chile\0K\r\n"
-                b"Real Name..: Ana Soto\r\n"
-                b"Voice......: 555 0101\r\n"
-                b"Data.......: 555 0102\r\n"
-                b"Email......: ana.soto\r\n"
-                b"------------------- Artist -----------------\r\n"
-                b"Type of artist.: Ans Vga\r\n"
-                b"Pieces/month...: 4\r\n"
-                b"------------------- Courier -------------------\r\n"
-                b"Kite calls these boards:\r\n"
-                b"[The Hub]\r\n"
-                b"[Node Two]\r\n"
-                b"[Far Point]\r\n"
-                b"--------------------- Coder -------------------\r\n"
-                b"Kite is a coder that programs in C and asm (20 hours/week)\r\n"
-                b"Ana Soto likes to code utils\r\n"
-                b"------------------------ Modder ------------------\r\n"
-                b"Software.....: Rg Obv\r\n"
-                b"Pieces/Month.: 6\r\n"
-                b"----------------------- Hq/Dist -------------------\r\n"
-                b"Name of board.: Dusk BBS\r\n"
-                b"Phone.........: 555 0199\r\n"
-                b"Affils.........: \r\n"
-                b"[Vesk HQ]\r\n"
-                b"[Nowhere]\r\n"
-                b"-------------------------------------------------------------\r\n"
-                b"\r\n")
 
 
 def test_complete_runs(args, folder):
