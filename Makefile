@@ -5,7 +5,7 @@ WERROR ?= ON
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test clean dos dosbox build-types install deb deb-check dist web serve
+.PHONY: all build run test clean dos dosbox build-types install deb deb-check fresh-check dist web serve
 
 all: build
 
@@ -62,6 +62,13 @@ dist:
 # The package's contents, then apt-get install and remove in a fresh Debian root.
 deb-check: deb
 	tests/package/check_deb.sh $(BUILD)/deb
+
+# The README's commands as root on a Debian that never saw the project (a root
+# made by debootstrap, kept in /var/cache/morvisk), in namespaces of their own;
+# each command's output in $(BUILD)/fresh-check.
+fresh-check:
+	$(call install_deps,fresh)
+	tests/package/fresh_check.sh $(BUILD)/fresh-check
 
 # Every build type with both compilers, each with the whole suite, in
 # build-types/COMPILER-TYPE: for changes to the build or to compiler flags. All

@@ -4,8 +4,8 @@
 # both programs run from there, and nothing left behind by apt-get remove.
 #
 #   tests/package/check_deb.sh WORK    (WORK as given to tools/make-deb.sh)
-# The Debian root is made once (about a minute, from the Debian mirror) and kept
-# in WORK as a tarball; each check starts from a fresh copy of it.
+# The Debian root is made once and kept (tests/package/debian_root.sh); each
+# check starts from a fresh copy of it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(cd "$1" && pwd)
@@ -13,7 +13,6 @@ version=$("$top/tools/version.sh")
 arch=$(dpkg --print-architecture)
 deb="$work/morvisk_${version}_${arch}.deb"
 suite=${SUITE:-$(. /etc/os-release && echo "$VERSION_CODENAME")}
-mirror=${MIRROR:-http://deb.debian.org/debian}
 faults=0
 fault() { echo "FAULT: $*"; faults=$((faults + 1)); }
 
@@ -50,15 +49,7 @@ if [ "$contents" != "$(sort <<<"$expected")" ]; then
 fi
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fault "package version $(dpkg-deb -f "$deb" Version), not $version"
 
-tarball="$work/$suite-minbase.tar"
-if [ ! -f "$tarball" ]; then
-  echo "making a $suite root with debootstrap (once)"
-  rm -rf "$work/debootstrap"
-  debootstrap --variant=minbase "$suite" "$work/debootstrap" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-    { tail -20 "$work/debootstrap.log"; exit 2; }
-  tar -C "$work/debootstrap" -cf "$tarball" .
-  rm -rf "$work/debootstrap"
-fi
+tarball=$("$top/tests/package/debian_root.sh" "$suite" minbase)
 root=$(mktemp -d "$work/root.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 tar -C "$root" -xf "$tarball"
