@@ -30,9 +30,11 @@ export async function loadPlaywright() {
 }
 
 // Debian's Chromium as the tests and the bench launch it: headless, with a new
-// profile of its own (playwright gives each launch one).
+// profile of its own (playwright gives each launch one), and with scrollbars that
+// take room as visitors' do (playwright hides them by default).
 export const kChromiumOptions = {
   executablePath: '/usr/bin/chromium',
+  ignoreDefaultArgs: ['--hide-scrollbars'],
   args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync'],
 };

@@ -47,7 +47,8 @@ export default {
     await run.site('strict.html', '<!doctype html><link rel="stylesheet" href="strict.css"><h1>Apply</h1>' +
       '<div data-morvisk data-autofocus></div><script src="morvisk.js"></script>', { 'Content-Security-Policy': policy });
     await run.page.route('**/strict.css', route => route.fulfill({ contentType: 'text/css',
-      body: '.morvisk { background: #fff; }' }));
+      body: '.morvisk { background: #fff; } div, canvas { padding: 20px; max-width: 500px; box-sizing: border-box; } ' +
+        'button { display: inline-block; }' }));
     await run.open();
     await run.state('waiting');
     const looks = await run.page.evaluate(() => {
@@ -55,12 +56,14 @@ export default {
       const screen = root.querySelector('.morvisk-screen').getBoundingClientRect();
       const canvas = root.querySelector('canvas').getBoundingClientRect();
       return { background: getComputedStyle(root).backgroundColor, keys: getComputedStyle(root.querySelector('textarea')).opacity,
-        screen: [screen.width, screen.height], canvas: [canvas.width, canvas.height], room: root.clientWidth };
+        screen: [screen.width, screen.height], canvas: [canvas.width, canvas.height],
+        room: root.clientWidth - 40, again: root.querySelector('.morvisk-again').getBoundingClientRect().height > 0 };
     });
     check(looks.background === 'rgb(255, 255, 255)', `the site's background became ${looks.background}`);
     check(looks.keys === '0', `the keys' field shows, opacity ${looks.keys}`);
     check(JSON.stringify(looks.canvas) === JSON.stringify(looks.screen) && looks.screen[0] <= looks.room &&
-      looks.screen[1] % 400 === 0, `the screen ${looks.screen}, its canvas ${looks.canvas}, in ${looks.room}`);
+      looks.screen[0] >= 0.9 * (looks.room - 15), `the screen ${looks.screen}, its canvas ${looks.canvas}, in ${looks.room}`);
+    check(!looks.again, 'a control to run again shows while the program runs');
     await run.type(kExample);
     await checkComplete(run, kExample);
   },

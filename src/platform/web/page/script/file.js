@@ -10,10 +10,10 @@ function offerFiles(form) {
       download.textContent = 'Download ' + name;
       closing.textContent = closingText;
       fileText.textContent = text;
-      fileBox.hidden = false;
+      showPart(fileBox, true);
     },
     withdraw() {
-      fileBox.hidden = true;
+      showPart(fileBox, false);
       if (download.href) URL.revokeObjectURL(download.href);
       download.removeAttribute('href');
     },

@@ -24,8 +24,8 @@ function makeParts(root) {
     said: make('div', 'morvisk-said', root, { role: 'log', 'aria-live': 'polite' }),
     status: make('p', 'morvisk-status', root, { role: 'status' }),
     hint: make('p', 'morvisk-hint', root),
-    again: make('button', 'morvisk-again', root, { type: 'button', hidden: '' }),
-    fileBox: make('div', 'morvisk-file', root, { hidden: '' }),
+    again: make('button', 'morvisk-again', root, { type: 'button' }),
+    fileBox: make('div', 'morvisk-file', root),
   };
   parts.download = make('a', 'morvisk-download', parts.fileBox);
   parts.closing = make('pre', 'morvisk-closing', parts.fileBox, { 'aria-label': 'What the closing screen said' });
@@ -33,12 +33,17 @@ function makeParts(root) {
   parts.notice = make('p', 'morvisk-licence', root);
   const { canvas, keys, note, textView, said, hint, again } = parts;
   again.textContent = 'Run again';
+  showPart(again, false);
+  showPart(parts.fileBox, false);
   hint.id = 'morvisk-hint-' + Math.random().toString(36).slice(2);
   hint.textContent = 'The form takes keys while it has the focus: click it, or Tab to it. ' +
     'Tab and Shift-Tab leave it; Ctrl-I types a Tab.';
   keys.setAttribute('aria-describedby', hint.id);
-  Object.assign(screen.style, { position: 'relative', overflow: 'hidden' });
-  Object.assign(canvas.style, { display: 'block', width: '100%', height: '100%', background: '#000' });
+  // A site's rules for every div or canvas must not squeeze the screen.
+  const bare = { margin: 0, padding: 0, border: 0, boxSizing: 'content-box', minWidth: 0, minHeight: 0,
+    maxWidth: 'none', maxHeight: 'none', float: 'none', flex: 'none' };
+  Object.assign(screen.style, bare, { display: 'block', position: 'relative', overflow: 'hidden' });
+  Object.assign(canvas.style, bare, { display: 'block', width: '100%', height: '100%', background: '#000' });
   Object.assign(keys.style, { position: 'absolute', left: 0, top: 0, width: '100%', height: '100%',
     margin: 0, padding: 0, border: 0, opacity: 0, resize: 'none', background: 'transparent',
     color: 'transparent', caretColor: 'transparent', outline: 'none', fontSize: '16px', overflow: 'hidden' });
@@ -68,7 +73,7 @@ function start(root, options) {
     parts,
     core: null,
     typed: false,  // answers typed in this run and not yet in a file
-    listen: (target, type, handler) => target.addEventListener(type, handler, { signal: gone.signal }),
+    listen: (target, type, handler, once) => target.addEventListener(type, handler, { signal: gone.signal, once }),
     onLeave: then => leaving.push(then),
     showNote,
   };
@@ -88,7 +93,7 @@ function start(root, options) {
     note.textContent = state === 'loading' ? 'Loading\u2026' :
       state === 'failed' ? 'Morvisk could not be loaded' :
       state !== 'ended' && !focused ? 'Click here, or Tab to it, to type' : '';
-    note.hidden = !note.textContent;
+    showPart(note, note.textContent !== '');
   }
 
   const shown = showScreen(form);
@@ -105,7 +110,7 @@ function start(root, options) {
   });
 
   form.listen(again, 'click', () => {
-    again.hidden = true;
+    showPart(again, false);
     files.withdraw();
     status.textContent = '';
     fileName = '';
@@ -167,7 +172,7 @@ function start(root, options) {
       const exit = code < 0 ? null : code;
       setState('ended');
       status.textContent = describe(exit, report, fileName);
-      again.hidden = !root.isConnected;
+      showPart(again, root.isConnected);
       root.dispatchEvent(new CustomEvent('morvisk-end', { bubbles: true, detail: { status: exit, report } }));
     },
   })).then(instance => {

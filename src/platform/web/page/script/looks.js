@@ -5,7 +5,6 @@
 const looks = `
 :where(.morvisk) { display: flow-root; box-sizing: border-box; max-width: 100%; padding: 8px;
   background: #111; color: #bbb; font: 14px/1.4 system-ui, sans-serif; }
-:where(.morvisk-screen) { margin: 0 auto; }
 :where(.morvisk-screen:focus-within) { outline: 2px solid #7cf; outline-offset: 2px; }
 :where(.morvisk-note) { background: rgba(0, 0, 0, 0.8); color: #eee; padding: 0.1em 0.6em; line-height: 1.3; }
 :where(.morvisk-status, .morvisk-hint, .morvisk-licence, .morvisk-file) { max-width: 720px;
@@ -15,7 +14,7 @@ const looks = `
 :where(.morvisk-file pre) { background: #000; color: #ccc; padding: 8px; overflow: auto;
   font: 13px/1.25 monospace; text-align: left; }
 :where(.morvisk a) { color: #7cf; }
-:where(.morvisk [hidden]) { display: none; }`;
+`;
 
 function addLooks() {
   if (addLooks.done) return;
@@ -37,6 +36,11 @@ function make(tag, className, parent, attributes) {
   for (const [name, value] of Object.entries(attributes || {})) element.setAttribute(name, value);
   if (parent) parent.appendChild(element);
   return element;
+}
+// Shown or not whatever a site's rules say of buttons or divs.
+function showPart(element, shown) {
+  element.hidden = !shown;
+  element.style.display = shown ? '' : 'none';
 }
 // Out of sight, still read by screen readers.
 const unseen = { position: 'absolute', width: '1px', height: '1px', overflow: 'hidden',

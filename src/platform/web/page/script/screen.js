@@ -1,5 +1,19 @@
 // The screen: its size in the room it is given, and the program's frames on its canvas.
 
+// The width of the page's scrollbar where scrollbars take room (none where they
+// lie over the page, as on phones), measured once.
+let measuredScrollbar = null;
+function scrollbarWidth() {
+  if (measuredScrollbar === null) {
+    const probe = make('div', '', document.body);
+    Object.assign(probe.style, { position: 'absolute', top: '-200px', width: '100px', height: '100px',
+      overflow: 'scroll', visibility: 'hidden' });
+    measuredScrollbar = probe.offsetWidth - probe.clientWidth;
+    probe.remove();
+  }
+  return measuredScrollbar;
+}
+
 function showScreen(form) {
   const { root, screen, canvas, note } = form.parts;
   const context = canvas.getContext('2d');
@@ -10,26 +24,51 @@ function showScreen(form) {
   const enlargedContext = enlarged.getContext('2d');
   let image = null;
 
-  // The screen takes the room there is: the element's width, the window's
-  // height (less what an on-screen keyboard covers), at 4:3 as a VGA's monitor
-  // shows it. Where a whole multiple of its 400 scan lines fits, that many
-  // device pixels high, every scan line the same whole number of rows; below
-  // 400, as high as fits. So a larger room never gets a smaller screen.
+  // The screen takes the room there is, at 4:3 as a VGA's monitor shows it: the
+  // element's width, and the height of the window (less what an on-screen
+  // keyboard covers) or of a site's container that clips it. Where the page's
+  // scrollbar takes room the width is measured as if it were shown, so that the
+  // screen's size never brings or takes away the scrollbar that would change it.
+  // It is a whole multiple of the 400 scan lines where that costs at most a
+  // tenth of the room, and otherwise as large as fits. The canvas has the box's
+  // exact device pixels (more when pinch zoom enlarges it), and the box lies on
+  // whole device pixels, so that the browser shows the picture as drawn.
+  let fittedRatio = 0;
   function fit() {
+    if (!root.isConnected) return;
+    fittedRatio = window.devicePixelRatio || 1;
     const style = getComputedStyle(root);
-    const width = root.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-    const height = (window.visualViewport ? visualViewport.height : innerHeight) -
-      parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+    const padding = side => parseFloat(style['padding' + side]) || 0;
+    const view = document.documentElement;
+    const viewport = window.visualViewport;
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.floor(Math.max(0, Math.min(width * 3 / 4, height)) * ratio);
-    const high = room >= 400 ? room - room % 400 : room;
-    const wide = Math.floor(high * 4 / 3);
-    screen.style.width = wide / ratio + 'px';
-    screen.style.height = high / ratio + 'px';
+    const box = root.getBoundingClientRect();
+    const left = box.left + root.clientLeft + padding('Left'), top = box.top + root.clientTop + padding('Top');
+    const across = root.clientWidth - padding('Left') - padding('Right');
+    const width = across - (innerWidth > view.clientWidth ? 0 : scrollbarWidth());
+    let height = Math.min(view.clientHeight, viewport ? viewport.height * viewport.scale : innerHeight) -
+      padding('Top') - padding('Bottom');
+    for (let clip = root; clip && clip !== document.body && clip !== view; clip = clip.parentElement) {
+      const clipStyle = getComputedStyle(clip);
+      if (clipStyle.overflowY === 'visible' || clip.scrollHeight <= clip.clientHeight + 1) continue;
+      const bottom = clip.getBoundingClientRect().top + clip.clientTop + clip.clientHeight -
+        (parseFloat(clipStyle.paddingBottom) || 0);
+      height = Math.min(height, bottom - top);
+    }
+    let high = Math.floor(Math.max(0, Math.min(width * 3 / 4, height)) * ratio);
+    const whole = high - high % 400;
+    if (whole >= 400 && high - whole <= high / 10) high = whole;
+    const wide = Math.max(0, Math.min(Math.floor(width * ratio), Math.round(high * 4 / 3)));
+    const x = (left + scrollX) * ratio, y = (top + scrollY) * ratio;
+    Object.assign(screen.style, { width: wide / ratio + 'px', height: high / ratio + 'px',
+      marginLeft: (Math.round(x + Math.max(0, across * ratio - wide) / 2) - x) / ratio + 'px',
+      marginTop: (Math.ceil(y - 0.001) - y) / ratio + 'px' });
     note.style.fontSize = Math.max(9, high / ratio / 30) + 'px';
-    if (canvas.width !== wide || canvas.height !== high) {
-      canvas.width = wide;
-      canvas.height = high;
+    const zoom = viewport && viewport.scale > 1 ? Math.min(viewport.scale, 4096 / Math.max(wide, 1)) : 1;
+    const canvasWide = Math.round(wide * zoom), canvasHigh = Math.round(high * zoom);
+    if (canvas.width !== canvasWide || canvas.height !== canvasHigh) {
+      canvas.width = canvasWide;
+      canvas.height = canvasHigh;
       paint();
     }
   }
@@ -58,6 +97,8 @@ function showScreen(form) {
   }
 
   function frame(pixels, width, height) {
+    // Not every browser says when the pixel ratio changes: a frame checks.
+    if ((window.devicePixelRatio || 1) !== fittedRatio) fit();
     if (picture.width !== width || picture.height !== height || !image) {
       picture.width = width;
       picture.height = height;
@@ -72,6 +113,11 @@ function showScreen(form) {
   resized.observe(root);
   form.listen(window, 'resize', fit);
   if (window.visualViewport) form.listen(visualViewport, 'resize', fit);
+  // A window moved to a display of another pixel ratio may get no resize event.
+  (function watchRatio() {
+    const resolution = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    form.listen(resolution, 'change', () => { fit(); watchRatio(); }, true);
+  })();
   form.onLeave(() => resized.disconnect());
   return { fit, frame };
 }
