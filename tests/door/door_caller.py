@@ -32,9 +32,11 @@ def door32(comm_type, handle, minutes=60, node=3):
     return ("\r\n".join(lines) + "\r\n").encode()
 
 
-def door_sys(seconds, rows=24):
+def door_sys(seconds, rows=24, minutes=None, node=3):
+    """DOOR.SYS of 52 lines; minutes left are the seconds' whole minutes (at least 1) unless given."""
+    minutes = max(seconds // 60, 1) if minutes is None else minutes
     lines = [""] * 52
-    for number, text in {1: "COM0:", 2: "38400", 10: "Jane Doe", 18: str(seconds), 19: str(max(seconds // 60, 1)),
+    for number, text in {1: "COM0:", 2: "38400", 4: str(node), 10: "Jane Doe", 18: str(seconds), 19: str(minutes),
                          20: "GR", 21: str(rows), 36: "Sample"}.items():
         lines[number - 1] = text
     return ("\r\n".join(lines) + "\r\n").encode()

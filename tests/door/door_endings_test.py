@@ -7,13 +7,17 @@ usage: door_endings_test.py MORVISK SCENARIO
 """
 import os
 import shutil
+import signal
+import socket
+import struct
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from door_caller import EXAMPLE_KEYS, Door, door_sys  # noqa: E402
-from door_checks import (MORVISK, check, check_caller_stream, check_sane_end, earlier_kept, ended,  # noqa: E402
+from door_caller import EXAMPLE_KEYS, Door, door32, door_sys  # noqa: E402
+from door_checks import (MORVISK, check, check_caller_stream, check_log_lines, check_sane_end, earlier_kept, ended,  # noqa: E402
                          leftovers, run_folder, run_scenario, start, with_earlier, written_path)
 from example_run import EXAMPLE_FILE  # noqa: E402
 
@@ -28,6 +32,8 @@ def ending(folder, how, way, expected, text=None, keys=EXAMPLE_KEYS[:-1], **opti
         began = time.monotonic()
         if way in ("close", "reset", "sighup"):
             door.hang_up(way)
+        elif way.startswith("SIG"):
+            door.process.send_signal(getattr(signal, way))
         status = door.wait(60 if text else 20)
         check(status == expected, "%s: the run ends with %s, not %s; the log says %r" % (what, status, expected,
                                                                                        door.log))
@@ -87,6 +93,48 @@ def escape_at_a_gate(folder):
         door.close()
 
 
+def seconds_only(folder):
+    """A DOOR.SYS that counts in seconds alone (0 minutes on line 19): the call
+    has its hour, and its node is line 4's."""
+    door = Door(MORVISK, folder, "pty", drop=door_sys(3600, minutes=0))
+    try:
+        check(door.caller.wait_for_key_wait(), "seconds only: the form never waited for a key")
+        door.type(EXAMPLE_KEYS)
+        status = door.wait(60)
+        check(status == 0 and ended(door.log) == "completed, status 0", "seconds only: %s %r" % (status, door.log))
+        check_log_lines(door.log, "seconds only")
+    finally:
+        door.close()
+
+
+def gone_before_the_start(folder):
+    """A caller who resets, or closes, between the board's accept and the door's
+    start, on a DOOR32.SYS handle and on standard input (inetd, systemd): the
+    caller's hang-up, 129, never the sysop's mistake."""
+    for where in ("handle", "standard input"):
+        for way in ("reset", "close"):
+            what = "%s, %s before the start" % (where, way)
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(1)
+            client = socket.create_connection(listener.getsockname())
+            server, _ = listener.accept()
+            listener.close()
+            if way == "reset":
+                client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            client.close()
+            time.sleep(0.05)  # the reset or the end has reached the door's side
+            path = os.path.join(folder, "door32.sys")
+            with open(path, "wb") as f:
+                f.write(door32(2, server.fileno()) if where == "handle" else door32(0, -1))
+            result = subprocess.run([MORVISK, "--door", path, "--dir", folder], capture_output=True, timeout=60,
+                                    pass_fds=(server.fileno(),),
+                                    stdin=server.fileno() if where == "standard input" else subprocess.DEVNULL)
+            server.close()
+            check(result.returncode == 129 and ended(result.stderr) == "the caller hung up, no file, status 129",
+                  "%s: %d %r" % (what, result.returncode, result.stderr))
+
+
 def no_time_left(folder):
     """A caller with no minutes left gets the notice, not the form, and no file."""
     with_earlier(folder)
@@ -108,10 +156,13 @@ SCENARIOS = {
     "hang_up_pty": lambda f: [ending(f, "pty", way, 129) for way in ("close", "sighup")],
     "hang_up_after_the_write": after_the_write,
     "time_up": lambda f: [ending(f, how, "time", 1, b"Your time on the board is up", drop=door_sys(4))
-                          for how in ("pty", "connect")] + [no_time_left(f)],
+                          for how in ("pty", "connect")] + [no_time_left(f), seconds_only(f)],
     "idle": lambda f: [ending(f, how, "idle", 1, b"No key for too long", keys=b"Sam", extra=IDLE)
                        for how in ("socket", "pty")],
     "escape_at_a_gate": escape_at_a_gate,
+    "gone_before_the_start": gone_before_the_start,
+    # What a sysop or the system may send: each ends the call with its ending logged.
+    "signals": lambda f: [ending(f, "socket", way, 128 + getattr(signal, way)) for way in ("SIGTERM", "SIGUSR1", "SIGALRM")],
 }
 
 

@@ -17,12 +17,14 @@ from door_checks import MORVISK, check, check_log_lines, log_lines, run_scenario
 
 def hostile_names(folder):
     """A handle and a real name holding C0 controls, DEL, 0x9B (an 8-bit CSI),
-    0x9D (an 8-bit OSC) and a CR: on standard error and in --log they show
-    escaped, and no such byte is there raw."""
-    handle = b"Ann\x1b[2J\x07\x7f\x9b2J\x9d0;x\x07\rX"
+    0x9D (an 8-bit OSC), a CR and a no-break space (which looks like a space): on
+    standard error and in --log they show escaped, and no such byte is there raw.
+    A handle of 10,000 bytes is cut, and the lines stay short."""
+    shown = 64 - len(b"Ann\x1b[2J\x07\x7f\x9b2J\x9d0;x\x07\rX")  # the x's within the first 64 characters
+    handle = b"Ann\x1b[2J\x07\x7f\x9b2J\x9d0;x\x07\rX" + b"x" * 10000
     log_file = os.path.join(folder, "door.log")
     lines = door32(0, -1).split(b"\r\n")
-    lines[5], lines[6] = b"Real\x9b\x08Name", handle
+    lines[5], lines[6] = b"Real\x9b\x08\xffName", handle
     drop = b"\r\n".join(lines)
     door = Door(MORVISK, folder, "pipes", drop=drop, extra=["--reply-wait", "0", "--log", log_file])
     try:
@@ -33,9 +35,11 @@ def hostile_names(folder):
             text = log.decode("utf-8", errors="strict")  # UTF-8 throughout, or this raises
             bad = [c for c in text if (ord(c) < 0x20 and c != "\n") or 0x7F <= ord(c) < 0xA0]
             check(not bad, "%s: controls in the log: %r" % (where, bad))
-            check('"Ann\\x1b[2J\\x07\\x7f\u00a22J\u00a50;x\\x07\\x0dX"' in text,
+            check('"Ann\\x1b[2J\\x07\\x7f\u00a22J\u00a50;x\\x07\\x0dX' + "x" * shown + '..."' in text,
                   "%s: the handle shows as %r" % (where, text))
-            check('real name "Real\u00a2\\x08Name"' in text, "%s: the real name shows as %r" % (where, text))
+            check('real name "Real\u00a2\\x08\\u00a0Name"' in text, "%s: the real name shows as %r" % (where, text))
+            check(max(len(line) for line in text.splitlines()) < 400, "%s: lines of %d characters" %
+                  (where, max(len(line) for line in text.splitlines())))
             check(len(text.splitlines()) == 2, "%s: a name broke a line: %r" % (where, text))
     finally:
         door.close()
@@ -57,14 +61,21 @@ def log_file(folder):
         check(len(log_lines(logged)) == 3 * (n + 1), "--log: %d lines after %d calls" % (len(log_lines(logged)), n + 1))
         check_log_lines(door.log, "--log")
     check(stat.S_IMODE(os.stat(path).st_mode) & 0o007 == 0, "--log: the log is open to everyone")
-    door = Door(MORVISK, folder, "socket", extra=["--log", os.path.join(folder, "no", "such.log")])
-    try:
-        status = door.wait(30)
-        check(status == 69 and b"cannot open the log" in door.log, "an unusable log: %s %r" % (status, door.log))
-        time.sleep(0.2)
-        check(door.caller.snapshot() == b"", "an unusable log: the caller was sent %r" % door.caller.snapshot()[:80])
-    finally:
-        door.close()
+    # A FIFO nobody reads would block the call for ever: no log.
+    fifo = os.path.join(folder, "fifo.log")
+    os.mkfifo(fifo)
+    for what, unusable, reason in (("a missing folder", os.path.join(folder, "no", "such.log"), "No such file"),
+                                   ("a FIFO", fifo, "it is not a regular file or a terminal")):
+        door = Door(MORVISK, folder, "socket", extra=["--log", unusable])
+        try:
+            status = door.wait(30)
+            check(status == 69 and ("cannot open the log %s: %s" % (unusable, reason)).encode() in door.log,
+                  "%s as the log: %s %r" % (what, status, door.log))
+            time.sleep(0.2)
+            check(door.caller.snapshot() == b"", "%s as the log: the caller was sent %r" %
+                  (what, door.caller.snapshot()[:80]))
+        finally:
+            door.close()
 
 
 SCENARIOS = {

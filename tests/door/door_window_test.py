@@ -16,8 +16,10 @@ from door_checks import MORVISK, check, run_scenario  # noqa: E402
 
 def window_size_waiting(folder):
     """The client's telnet window size, sent before the door started, is the
-    size when the terminal gives no cursor report."""
-    for columns, rows, wait in ((100, 40, "300"), (132, 50, "0")):
+    size when the terminal gives no cursor report; one beyond any real terminal
+    says nothing."""
+    for columns, rows, wait, expected in ((100, 40, "300", "100x40 (from telnet)"), (132, 50, "0", "132x50 (from telnet)"),
+                                          (65535, 65535, "0", "80x24 (assumed)")):
         naws = b"\xff\xfa\x1f" + bytes([columns >> 8, columns & 255, rows >> 8, rows & 255]) + b"\xff\xf0"
         door = Door(MORVISK, folder, "socket", before=naws, extra=["--reply-wait", wait],
                     caller_options={"answer": False})
@@ -25,7 +27,7 @@ def window_size_waiting(folder):
             door.caller.wait_for_key_wait()
             door.hang_up("sighup")
             door.wait(20)
-            check("%dx%d (from telnet)" % (columns, rows) in door.log.decode(),
+            check(expected in door.log.decode(),
                   "a waiting window size %dx%d: the log says %r" % (columns, rows, door.log))
         finally:
             door.close()
@@ -57,6 +59,8 @@ def sizes(folder):
         ("pty", {"answer": False}, door_sys(3600, rows=25), quiet, "80x25 (from the drop file)"),
         ("pty", {"answer": False}, None, quiet, "80x25 (from the pseudo-terminal)"),
         ("pipes", {"answer": False}, None, quiet, "80x24 (assumed)"),
+        # A report beyond any real terminal says nothing.
+        ("socket", {"rows": 9999, "columns": 9999}, None, [], "80x24 (assumed)"),
     ]
     for how, caller, drop, extra, expected in cases:
         door = Door(MORVISK, folder, how, drop=drop, extra=extra, caller_options=caller)

@@ -38,6 +38,12 @@ std::vector<std::string> DoorSys(std::map<int, std::string> changes = {}, size_t
   return lines;
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 std::string WithoutLastEnd(std::string text) { return text.substr(0, text.size() - 2); }
 
 struct Good {
@@ -67,14 +73,16 @@ TEST(DropFile, ReadsEachHostsFileWithItsOddValues) {
        WithoutLastEnd(Join(Door32({{9, " 7 "}, {10, "0"}}), "\r\n")),
        DropFormat::kDoor32, 2, 5, "Sample", 420, false, 0, 3},
       {"DOOR.SYS of 52 lines, seconds left", Join(DoorSys(), "\r\n"), DropFormat::kDoorSys, 1, -1, "Sample", 3600, true,
-       24, 0},
+       24, 2},
+      {"DOOR.SYS with seconds only, 0 minutes, no node", Join(DoorSys({{4, ""}, {18, "2400"}, {19, "0"}}), "\r\n"),
+       DropFormat::kDoorSys, 1, -1, "Sample", 2400, true, 24, 0},
       {"DOOR.SYS of 31 lines, no alias, minutes only, COM0: local, NG, LF",
        Join(DoorSys({{1, "COM0:"}, {18, "0"}, {19, "30"}, {20, "NG"}, {21, "25"}}, 31), "\n"), DropFormat::kDoorSys, 0,
-       -1, "Jane Doe", 1800, false, 25, 0},
-      {"door.sys in lower case, 7E", Join(DoorSys({{1, "com2:"}, {20, "7E"}}), "\r\n"), DropFormat::kDoorSys, 1, -1,
-       "Sample", 3600, false, 24, 0},
+       -1, "Jane Doe", 1800, false, 25, 2},
+      {"door.sys in lower case, 7E, node 12", Join(DoorSys({{1, "com2:"}, {4, "12"}, {20, "7E"}}), "\r\n"),
+       DropFormat::kDoorSys, 1, -1, "Sample", 3600, false, 24, 12},
       {"DOOR.SYS with lines ended by CR alone", Join(DoorSys({{21, "25"}}), "\r"), DropFormat::kDoorSys, 1, -1, "Sample",
-       3600, true, 25, 0},
+       3600, true, 25, 2},
       {"DOOR32.SYS after a UTF-8 byte order mark", "\xEF\xBB\xBF" + Join(Door32(), "\r\n"), DropFormat::kDoor32, 2, 5,
        "Sample", 3600, true, 0, 3},
       {"DOOR32.SYS with CR alone and a byte order mark", "\xEF\xBB\xBF" + Join(Door32(), "\r"), DropFormat::kDoor32, 2,
@@ -122,6 +130,7 @@ TEST(DropFile, RefusesShortOrDamagedFilesNamingTheFault) {
       {std::string(70000, '1'), "larger"},
       {Join(DoorSys({}, 30), "\r\n"), "31 or 52 lines; this one has 30"},
       {Join(DoorSys({{1, "COM1"}}), "\r\n"), "line 1"},  // no colon: not DOOR.SYS, and no comm type either
+      {Join(DoorSys({{4, "two"}}), "\r\n"), "line 4: the node must be a number"},
       {Join(DoorSys({{18, "lots"}}), "\r\n"), "line 18: the seconds left"},
       {Join(DoorSys({{19, "-1"}}), "\r\n"), "line 19"},
       {Join(DoorSys({{20, "RIP"}}), "\r\n"), "line 20: the graphics mode must be GR, NG or 7E"},
@@ -156,6 +165,10 @@ TEST(DropFile, NamesAreTheirGlyphsWithEveryControlEscaped) {
       {"UTF-8: C1 controls and a direction override", "Ren\xc3\xa9\xc2\x9b\xe2\x80\xae", true,
        "Ren\xc3\xa9\\u009b\\u202e"},
       {"UTF-8: bytes that are no UTF-8", "\x9b\xff", true, "\\x9b\\xff"},
+      // 10,000 bytes would make a line of the log as long.
+      {"a name longer than any board keeps", std::string(10000, 'A'), false, std::string(64, 'A') + "..."},
+      {"UTF-8: cut between characters, never inside one", "aaaa" + Repeated("\xc3\xa9", 100), true,
+       "aaaa" + Repeated("\xc3\xa9", 60) + "..."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -15,10 +15,12 @@ using fuzz_support::Finding;
 
 namespace {
 
-// Each character, or -1 for a byte that is no UTF-8.
+// Each character, or -1 for a byte that is no UTF-8: neither a control, nor one
+// that reorders a line, nor a space that is not the space.
 bool Harmless(long c) {
-  return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !(c >= 0x2028 && c <= 0x202E) &&
-         !(c >= 0x2066 && c <= 0x2069) && c != 0x200E && c != 0x200F && c != 0x061C && c != 0xFEFF;
+  return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && !(c >= 0x2028 && c <= 0x202F) &&
+         !(c >= 0x2066 && c <= 0x2069) && !(c >= 0x2000 && c <= 0x200F) && c != 0x061C && c != 0xFEFF &&
+         c != 0xA0 && c != 0xAD && c != 0x1680 && c != 0x205F && c != 0x3000;
 }
 
 bool FitForTheLog(const std::string& text) {

@@ -1,6 +1,8 @@
 // Drop files: split into lines, each field checked before any is used.
 #include "platform/door/drop_file.h"
 
+#include <stdint.h>
+
 #include <vector>
 
 #include "platform/door/sysop_text.h"
@@ -14,6 +16,8 @@ constexpr size_t kDoorSysLines = 31;
 // Longer than any drop file a host writes: a file this big is not one.
 constexpr size_t kLargestFile = 64 * 1024;
 constexpr long kLargestNumber = 999999999;
+// Longer than any name a board keeps: the rest would only swell the log's lines.
+constexpr size_t kLongestName = 64;
 
 // Lines end in CR LF or LF; in a file without a single LF, in CR alone, as
 // boards on other systems write them. A CR inside a line of a file with LFs is
@@ -40,8 +44,18 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first);
 }
 
-// A name as the sysop's log shows it: UTF-8, controls escaped.
-std::string Shown(const std::string& text, bool utf8) { return utf8 ? FromUtf8(text) : FromCp437(text); }
+// A name as the sysop's log shows it: UTF-8, controls escaped, cut after
+// kLongestName characters (a UTF-8 character is never split) and marked so.
+std::string Shown(const std::string& text, bool utf8) {
+  size_t end = 0, characters = 0;
+  while (end < text.size() && characters < kLongestName) {
+    ++end;
+    while (utf8 && end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) ++end;
+    ++characters;
+  }
+  const std::string kept = text.substr(0, end);
+  return (utf8 ? FromUtf8(kept) : FromCp437(kept)) + (end < text.size() ? "..." : "");
+}
 
 // A decimal number, optionally negative, within [lowest, kLargestNumber].
 bool ReadNumber(const std::string& line, long lowest, long* value) {
@@ -112,11 +126,13 @@ bool ParseDoorSys(const std::vector<std::string>& lines, DropFile* drop, std::st
     return false;
   }
   Checker check(lines, drop->utf8, error);
-  long port, seconds, minutes, rows;
+  long port, seconds, minutes, rows, node = 0;
   drop->format = DropFormat::kDoorSys;
   if (!ReadNumber(Trimmed(lines[0]).substr(3, Trimmed(lines[0]).size() - 4), 0, &port))
     return check.Fail(1, "the port must be COM0: to COM99:");
-  if (!check.Number(18, "the seconds left", 0, kLargestNumber, &seconds) ||
+  // Some boards leave the node blank: node 0, as in a file without one.
+  if ((!Trimmed(lines[3]).empty() && !check.Number(4, "the node", 0, kLargestNumber, &node)) ||
+      !check.Number(18, "the seconds left", 0, kLargestNumber, &seconds) ||
       !check.Number(19, "the minutes left", 0, kLargestNumber / 60, &minutes) ||
       !check.Number(21, "the screen rows", 0, 255, &rows))
     return false;
@@ -132,6 +148,7 @@ bool ParseDoorSys(const std::vector<std::string>& lines, DropFile* drop, std::st
   drop->secondsLeft = seconds > 0 ? seconds : minutes * 60;
   drop->ansi = graphics == "GR" || graphics == "gr";
   drop->rows = static_cast<int>(rows);
+  drop->node = node;
   return true;
 }
 

@@ -6,10 +6,11 @@
 //               level, minutes left, emulation (0 ASCII, 1 ANSI, 2 Avatar, 3 RIP,
 //               4 Max), node.
 //   DOOR.SYS    31 or 52 lines, the first "COMn:" (COM0: is local); of the rest,
-//               10 the user's name, 18 seconds left, 19 minutes left, 20 GR, NG or
+//               4 the node, 10 the user's name, 18 seconds left, 19 minutes left, 20 GR, NG or
 //               7E, 21 the screen's rows, 36 the alias (52 lines only).
 // Lines end in CR LF or LF, or in CR alone in a file with no LF. The text is code
-// page 437, or UTF-8 after a byte order mark. Pure: text in, fields or a message out.
+// page 437, or UTF-8 after a byte order mark. Names longer than any board keeps
+// are cut for the log. Pure: text in, fields or a message out.
 #pragma once
 #include <string>
 
@@ -29,7 +30,7 @@ struct DropFile {
   long secondsLeft = 0;
   bool ansi = true;        // false: the caller asked for plain ASCII
   int rows = 0;            // the caller's screen rows, 0 when the file does not say
-  long node = 0;           // DOOR32 only; 0 when the file does not say
+  long node = 0;           // 0 when the file does not say
 };
 
 // Reads the text of a drop file; false with a message naming the line and what is

@@ -9,13 +9,7 @@
 
 namespace door {
 
-namespace {
-
-// Fewer bytes than a frame per write keeps a key's echo from queueing behind a
-// whole frame inside the kernel's buffers too.
-constexpr size_t kWriteChunk = 4096;
-
-}  // namespace
+bool RealSize(int columns, int rows) { return columns >= 2 && rows >= 2 && columns <= 999 && rows <= 999; }
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point end) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -94,11 +88,12 @@ bool Link::SendTelnetCommands(const std::string& commands) {
   return Flush();
 }
 
+// All the link takes now. A key's echo waits behind no more than the kernel's own
+// buffer: while this queue holds anything the host sends no new frame, so a slow
+// link drops frames here rather than queueing them there.
 bool Link::Flush() {
   while (!gone_ && sent_ < queue_.size()) {
-    size_t length = queue_.size() - sent_;
-    if (length > kWriteChunk) length = kWriteChunk;
-    const ssize_t written = write(output_, queue_.data() + sent_, length);
+    const ssize_t written = write(output_, queue_.data() + sent_, queue_.size() - sent_);
     if (written < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) return true;

@@ -16,6 +16,10 @@
 
 namespace door {
 
+// A size a terminal can have: from 2 x 2 to 999 x 999. A report beyond that
+// (a client's 65535 x 65535, a cursor report of 9999 x 9999) says nothing.
+bool RealSize(int columns, int rows);
+
 // For a poll that waits until end: 0 once it has passed.
 int MillisecondsUntil(std::chrono::steady_clock::time_point end);
 

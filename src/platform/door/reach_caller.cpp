@@ -15,7 +15,17 @@ namespace door {
 
 namespace {
 
-// What a descriptor is, when it is not a connected stream socket; empty when it is.
+// A stream socket that was connected and whose caller is gone: a reset (or a
+// time-out) before the door started, which getpeername no longer tells from a
+// socket never connected. The caller's hang-up, not the board's mistake.
+bool PeerGone(int fd) {
+  char byte;
+  const ssize_t got = recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  return got == 0 || (got < 0 && (errno == ECONNRESET || errno == ETIMEDOUT || errno == EPIPE));
+}
+
+// What a descriptor is, when it is not a connected stream socket (or one whose
+// caller is gone); empty when it is.
 std::string NotACaller(int fd) {
   struct stat info;
   if (fstat(fd, &info) != 0) return "not open";
@@ -33,7 +43,8 @@ std::string NotACaller(int fd) {
   if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening) return "a listening socket";
   struct sockaddr_storage peer;
   length = sizeof peer;
-  if (getpeername(fd, reinterpret_cast<struct sockaddr*>(&peer), &length) != 0) return "a socket with no peer";
+  if (getpeername(fd, reinterpret_cast<struct sockaddr*>(&peer), &length) != 0 && !PeerGone(fd))
+    return "a socket with no peer";
   return "";
 }
 
@@ -41,7 +52,7 @@ std::string NotACaller(int fd) {
 std::string Peer(int fd) {
   struct sockaddr_storage peer;
   socklen_t length = sizeof peer;
-  if (getpeername(fd, reinterpret_cast<struct sockaddr*>(&peer), &length) != 0) return "";
+  if (getpeername(fd, reinterpret_cast<struct sockaddr*>(&peer), &length) != 0) return ", the caller gone already";
   char address[INET6_ADDRSTRLEN] = "";
   if (peer.ss_family == AF_INET) {
     const auto* in = reinterpret_cast<const struct sockaddr_in*>(&peer);

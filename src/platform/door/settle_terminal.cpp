@@ -20,7 +20,7 @@ constexpr char kFromReport[] = "from the cursor report";
 bool TakeReply(const ansi::TerminalReply& reply, Settled* settled) {
   if (reply.kind == ansi::TerminalReply::Kind::kDeviceAttributes) settled->palette = reply.settablePalette;
   if (reply.kind != ansi::TerminalReply::Kind::kCursorPosition) return false;
-  if (reply.row >= 2 && reply.column >= 2) {
+  if (RealSize(reply.column, reply.row)) {
     settled->columns = reply.column;
     settled->rows = reply.row;
     settled->source = kFromReport;
@@ -50,7 +50,7 @@ void TakeHints(const Link& link, const Options& options, const DropFile& drop, S
   } else if (drop.rows > 0) {
     settled->rows = drop.rows;
     settled->source = "from the drop file";
-  } else if (link.SizeHint(&columns, &rows)) {
+  } else if (link.SizeHint(&columns, &rows) && RealSize(columns, rows)) {
     settled->columns = columns;
     settled->rows = rows;
     settled->source = link.Telnet() ? "from telnet" : "from the pseudo-terminal";

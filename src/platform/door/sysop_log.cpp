@@ -68,10 +68,26 @@ void SysopLog::CallerOn(int input, int output) {
 }
 
 bool SysopLog::AppendTo(const char* path, std::string* reason) {
-  // Private to the sysop: the lines name callers.
-  file_ = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0640);
-  if (file_ < 0) *reason = strerror(errno);
-  return file_ >= 0;
+  // Private to the sysop: the lines name callers. Opened without blocking, and
+  // only a file or a device: a FIFO that nobody reads would hold the call before
+  // the caller saw anything, at the open or at the first line.
+  struct stat info;
+  if (stat(path, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    *reason = "it is not a regular file or a terminal";
+    return false;
+  }
+  file_ = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0640);
+  if (file_ < 0) {
+    *reason = strerror(errno);
+    return false;
+  }
+  if (fstat(file_, &info) != 0 || (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode))) {
+    *reason = "it is not a regular file or a terminal";
+    close(file_);
+    file_ = -1;
+    return false;
+  }
+  return true;
 }
 
 void SysopLog::SetCall(long node, const std::string& user) {

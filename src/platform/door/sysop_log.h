@@ -20,7 +20,8 @@ class SysopLog {
   // handed over in its place) or standard input or output, which a host may
   // still show the caller.
   void CallerOn(int input, int output);
-  // Appends to path too; false with the system's reason.
+  // Appends to path too, a regular file or a device, never blocking; false with
+  // the reason.
   bool AppendTo(const char* path, std::string* reason);
   // The call the lines are about; the user as the log shows it (escaped).
   void SetCall(long node, const std::string& user);

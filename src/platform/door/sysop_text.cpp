@@ -10,24 +10,25 @@ namespace door {
 namespace {
 
 void AppendEscaped(std::string& out, const char* form, unsigned value) {
-  char escape[8];
+  char escape[16];
   snprintf(escape, sizeof escape, form, value);
   out += escape;
 }
 
 // Characters that reorder or break the text around them on a terminal that
-// follows Unicode: line and paragraph separators, the direction marks and
-// overrides, the byte order mark.
-bool Reorders(char32_t c) {
-  return (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
-         c == 0x061C || c == 0xFEFF;
+// follows Unicode (line and paragraph separators, the direction marks and
+// overrides, the byte order mark), and spaces other than the space, which look
+// like one in a line the sysop reads (a name "Ann\u00a0B" is not "Ann B").
+bool Misleads(char32_t c) {
+  return (c >= 0x2028 && c <= 0x202F) || (c >= 0x2066 && c <= 0x2069) || (c >= 0x2000 && c <= 0x200F) ||
+         c == 0x061C || c == 0xFEFF || c == 0xA0 || c == 0xAD || c == 0x1680 || c == 0x205F || c == 0x3000;
 }
 
 // A code point as the log shows it.
 void AppendShown(std::string& out, char32_t codePoint, bool backslash = true) {
   if (codePoint < 0x20 || codePoint == 0x7F)
     AppendEscaped(out, "\\x%02x", static_cast<unsigned>(codePoint));
-  else if ((codePoint >= 0x80 && codePoint < 0xA0) || Reorders(codePoint))
+  else if ((codePoint >= 0x80 && codePoint < 0xA0) || Misleads(codePoint))
     AppendEscaped(out, "\\u%04x", static_cast<unsigned>(codePoint));
   else if (codePoint == '\\' && backslash)
     out += "\\\\";

@@ -73,7 +73,11 @@ bool InstallSignalHandlers(void (*giveBack)()) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
   }
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) Install(signal, OnSignal, SA_RESTART);
+  // Every signal that would end the process by default ends the run instead, so
+  // the terminal is given back and a door logs its ending.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTSTP,
+                     SIGCONT, SIGWINCH})
+    Install(signal, OnSignal, SA_RESTART);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Install(signal, OnCrash, SA_RESETHAND);
   return true;
 }
