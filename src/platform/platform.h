@@ -37,7 +37,10 @@ uint8_t ReadKeyChar();
 // Whether a key character, or the scan code that follows a 0, can be read at once.
 bool KeyWaiting();
 
-// Ends the program with that status; the screen and palette stay as they are.
+// Ends the program with that status; the screen and the program's palette stay as
+// they are, and wherever the fades reach the user's own palette it is given back
+// (on DOS the DAC entries found at start-up), so that an end in mid-fade never
+// leaves the prompt black on black.
 [[noreturn]] void ExitProgram(uint8_t status);
 
 // ---- The console device "CON": its ANSI driver interprets escape sequences ----

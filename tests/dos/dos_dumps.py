@@ -1,6 +1,7 @@
 """SCRDUMP.COM's dumps of what a run must leave as it found: 80 x 25 cells of
 character and attribute, the cursor's column and row, DAC entries 0 to 255, the
-vectors 1Bh and 23h, a segment, the video mode; read back and compared."""
+vectors 1Bh and 23h, a segment, the video mode, the text's columns and rows;
+read back and compared."""
 import os
 import sys
 
@@ -14,6 +15,16 @@ VECTOR_BYTES = 8
 
 def video_mode(dump):
     return dump[SCREEN_BYTES + DAC_BYTES + VECTOR_BYTES + 2]
+
+
+def text_size(dump):
+    """The text's columns and rows."""
+    at = SCREEN_BYTES + DAC_BYTES + VECTOR_BYTES + 3
+    return dump[at], dump[at + 1]
+
+
+def palette(dump):
+    return dump[SCREEN_BYTES:SCREEN_BYTES + DAC_BYTES]
 
 
 def cell_text(screen, row):

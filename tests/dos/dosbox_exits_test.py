@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """MORVISK.COM's early ends in DOSBox: Escape, Ctrl-Break, DOS's break and a failed
 create, each with its status, the break vectors put back, and the run-time
-error's report naming the place of the failing call.
+error's report naming the place of the failing call; a console device that
+fails while the screen is black, from every kind of screen a run may start on.
 
-usage: dosbox_exits_test.py --com MORVISK.COM --map MORVISK.map --programs DIR --export-screen TOOL exit_paths
+usage: dosbox_exits_test.py --com MORVISK.COM --map MORVISK.map --programs DIR --export-screen TOOL
+                            exit_paths|failed_device
 """
 import re
 import struct
@@ -11,9 +13,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dos_dumps import DAC_BYTES, SCREEN_BYTES, VECTOR_BYTES, cell_text, vectors, video_mode  # noqa: E402
+from dos_dumps import DAC_BYTES, SCREEN_BYTES, VECTOR_BYTES, cell_text, palette, text_size, vectors, video_mode  # noqa: E402
 from dos_screens import type_runs  # noqa: E402
-from dosbox import check, copy_programs, read_file, run_program, run_tests, status  # noqa: E402
+from dosbox import DosBox, check, copy_programs, read_file, run_program, run_tests, status  # noqa: E402
 
 
 def function_range(map_file, mangled):
@@ -37,7 +39,7 @@ def test_exit_paths(args, folder):
              ("Ctrl-Break", "ab<Break>", 255),
              ("a failed create", "<Enter><Enter>ab<Enter>" + "<Enter>" * 5 + "nnnnn", 5),
              ("DOS's break", "<Enter>ab<CtrlC>", 255)]
-    batch = ["BRKTSR", "SCRDUMP G"]
+    batch = ["BRKTSR", "SCRDUMP M 13"]
     for n in range(1, len(paths) + 1):
         batch += run_program(n)
     type_runs(args, folder, batch, [keys for _, keys, _ in paths])
@@ -65,5 +67,34 @@ def test_exit_paths(args, folder):
           f"{report.group(0)}: WriteApplicationFile is at {start:04X} to {end:04X}")
 
 
+# The screens a run may start from: SCRDUMP's way to set each up.
+START_SCREENS = [("a user's screen and palette in colour text", "F"), ("40 columns", "M 01"),
+                 ("monochrome text", "M 07"), ("colour text of 50 rows", "L")]
+
+
+def test_failed_device(args, folder):
+    """The console device failing to open once the screen has faded out (DOSFAULT
+    fails the first open), from each kind of screen: the run ends with status 5
+    and the report, in 80 x 25 colour text, with the palette it started with
+    rather than black."""
+    copy_programs(args, folder, ["SCRDUMP.COM", "DOSFAULT.COM"])
+    batch = []
+    for n, (_, setup) in enumerate(START_SCREENS, 1):
+        batch += [f"SCRDUMP {setup}", "DOSFAULT 3D 01 05 01"] + run_program(n)
+    DosBox(folder, batch, keys=False).finish()
+    for n, (what, _) in enumerate(START_SCREENS, 1):
+        got = status(folder, f"S{n}.TXT")
+        check(got == 5, f"from {what}: exit status {got}, not 5")
+        before, after = read_file(folder, f"B{n}.DMP"), read_file(folder, f"A{n}.DMP")
+        shape = video_mode(after), *text_size(after)
+        check(shape == (3, 80, 25), f"from {what}: mode, columns and rows {shape} afterwards, not (3, 80, 25)")
+        rows = [cell_text(after, row) for row in range(25)]
+        check(any("Runtime error 005 at " in row for row in rows), f"from {what}: no report:\n" + "\n".join(rows))
+    # Started in colour text, the run finds the user's palette and gives it back.
+    first_before, first_after = palette(read_file(folder, "B1.DMP")), palette(read_file(folder, "A1.DMP"))
+    check(first_before == first_after, f"from {START_SCREENS[0][0]}: the palette afterwards is "
+          f"{list(first_after[:12])}..., not {list(first_before[:12])}...")
+
+
 if __name__ == "__main__":
-    sys.exit(run_tests({"exit_paths": test_exit_paths}))
+    sys.exit(run_tests({"exit_paths": test_exit_paths, "failed_device": test_failed_device}))

@@ -33,6 +33,10 @@ inline uint16_t CodeSegment() {
 // Start-up and end (startup.cpp).
 void StartPlatform();
 
+// The palette as the program found it (palette.cpp).
+void SaveFoundPalette();
+void GiveBackPalette();
+
 // Ctrl-Break (ctrl_break.cpp).
 void HookBreak();
 void UnhookBreak();
