@@ -46,6 +46,11 @@ const Case kCases[] = {
     {"xterm_modifiers", {"\x1b[1;5A\x1b[1;2C\x1b[1;3D\x1b[3;5~\x1b[1;2P\x1b[15;5~"}, false,
      {Ext(141), Ext(77), Ext(155), Ext(147), Ext(84), Ext(98)}},
     {"shift_tab", {"\x1b[Z"}, false, {Ext(15)}},
+    // Meta (modifiers 9-16) is Alt, whatever it comes with; kitty's Hyper and lock keys (16 and up) change nothing.
+    {"xterm_meta_is_alt", {"\x1b[1;9A\x1b[1;10B\x1b[1;13C\x1b[1;16D\x1b[3;9~\x1bO9P\x1b[1;9F"}, false,
+     {Ext(152), Ext(160), Ext(157), Ext(155), Ext(163), Ext(104), Ext(159)}},
+    {"kitty_hyper_and_locks_change_nothing", {"\x1b[1;17A\x1b[1;65A\x1b[1;129B\x1b[1;131C\x1b[1;134D"}, false,
+     {Ext(72), Ext(72), Ext(80), Ext(157), Ext(115)}},
     // VTE (GNOME Terminal and friends): SS3 Home and End, keypad Enter.
     {"vte_home_end", {"\x1bOH\x1bOF"}, false, {Ext(71), Ext(79)}},
     {"vte_keypad_enter", {"\x1bOM"}, false, {Chr(13, 28)}},
@@ -78,6 +83,14 @@ const Case kCases[] = {
     {"osc_reply", {"\x1b]11;rgb:0000/0000/0000\x1b\\z"}, false, {Chr('z')}},
     {"osc_reply_bel", {"\x1b]0;x\x07z"}, false, {Chr('z')}},
     {"unended_string_times_out", {"\x1b]"}, true, {}},
+    // Alt and the keys that open other strings: never a string, nothing swallowed after them.
+    {"alt_shift_p_and_x_are_alt_keys", {"\x1bPq\x1bXr"}, false, {Ext(25), Chr('q'), Ext(45), Chr('r')}},
+    {"alt_punctuation_swallows_nothing", {"\x1b_a\x1b^b\x1b]c\x1b]\r"}, false, {Chr('a'), Chr('b'), Chr('c'), Chr(13, 28)}},
+    // Alt-] and digits, as a reply begins: typed once they cannot be one, or at the time-out.
+    {"alt_bracket_digits_then_a_letter", {"\x1b]12x"}, false, {Chr('1'), Chr('2'), Chr('x')}},
+    {"alt_bracket_digits_then_enter", {"\x1b]4;", "\r"}, false, {Chr('4'), Chr(';'), Chr(13, 28)}},
+    {"alt_bracket_digits_at_the_time_out", {"\x1b]4;1"}, true, {Chr('4'), Chr(';'), Chr('1')}},
+    {"alt_bracket_digit_then_escape", {"\x1b]4\x1b"}, true, {Chr('4'), Chr(27, 1)}},
     {"overlong_sequence", {"\x1b[" + std::string(200, '1') + "~k"}, false, {Chr('k')}},
     // Bracketed paste: characters typed, control characters dropped.
     {"paste", {"\x1b[200~ab\x1b\r\ncd\t\x7f\x1b[A" + std::string(1, '\0') + "\xe2\x8c\x82\x1b[201~e"}, false,

@@ -21,6 +21,17 @@ struct EscapeRow {
   const char* keysLeft;
 };
 
+void RunRows(const std::vector<EscapeRow>& rows) {
+  for (const EscapeRow& row : rows) {
+    SCOPED_TRACE(row.story);
+    Story story(ansi::XtermProfile(ansi::ColourMode::kTrueColour, true), row.timeoutMs);
+    story.system.Add(row.events);
+    EXPECT_EQ(story.Run(row.program), Ending::kProgramDone);
+    EXPECT_EQ(story.Trace(), row.trace);
+    EXPECT_EQ(story.KeysLeft(), row.keysLeft);
+  }
+}
+
 TEST(EscapeTimeout, ALoneEscapeIsAKeyOnceTheTimeOutHasPassed) {
   const std::vector<EscapeRow> rows = {
       {"at a key wait, nothing after it", 200, {ReadKey()}, {Typed(0, "\x1b")}, "<27>@200 ", ""},
@@ -42,14 +53,23 @@ TEST(EscapeTimeout, ALoneEscapeIsAKeyOnceTheTimeOutHasPassed) {
       {"two Escapes: the first at once, the second at its time-out", 200, {ReadKey(), ReadKey()},
        {Typed(0, "\x1b\x1b")}, "<27>@0 <27>@200 ", ""},
   };
-  for (const EscapeRow& row : rows) {
-    SCOPED_TRACE(row.story);
-    Story story(ansi::XtermProfile(ansi::ColourMode::kTrueColour, true), row.timeoutMs);
-    story.system.Add(row.events);
-    EXPECT_EQ(story.Run(row.program), Ending::kProgramDone);
-    EXPECT_EQ(story.Trace(), row.trace);
-    EXPECT_EQ(story.KeysLeft(), row.keysLeft);
-  }
+  RunRows(rows);
+}
+
+// Escape and a key that opens a terminal's reply string (Alt-], Alt-_, Alt-^,
+// Alt-Shift-P, Alt-Shift-X) holds back nothing typed after it; Meta is Alt.
+TEST(EscapeTimeout, AltAndMetaKeysHoldNothingBack) {
+  const std::vector<EscapeRow> rows = {
+      {"Alt-] gives nothing, the key after it comes at once", 200, {ReadKey()}, {Typed(0, "\x1b]a")}, "a@0 ", ""},
+      {"Alt-_ and Alt-^: the keys after them come when typed", 200, {ReadKey(), ReadKey()},
+       {Typed(0, "\x1b_"), Typed(50, "b\x1b^"), Typed(100, "c")}, "b@50 c@100 ", ""},
+      {"Alt-Shift-P is Alt-P, and the key after it comes at once", 200, {ReadKey(), ReadKey(), ReadKey()},
+       {Typed(0, "\x1bPq")}, "<0>@0 <25>@0 q@0 ", ""},
+      {"Alt-] and a digit, as a reply begins: the digit at the time-out", 200, {ReadKey()}, {Typed(0, "\x1b]4")},
+       "4@200 ", ""},
+      {"Meta-Up is Alt-Up", 200, {ReadKey(), ReadKey()}, {Typed(0, "\x1b[1;9A")}, "<0>@0 <152>@0 ", ""},
+  };
+  RunRows(rows);
 }
 
 }  // namespace

@@ -470,6 +470,17 @@ def scenario_split_arrow(tmux, folder):
     check_given_back(tmux, folder, 1)
 
 
+def scenario_alt_punctuation(tmux, folder):
+    """Alt-], Alt-_ and Alt-^ (Escape and a byte that opens a terminal's reply
+    string) give nothing, and the keys typed right after them are typed, not
+    held back until a pause."""
+    start_morvisk(tmux, folder)
+    tmux.run("send-keys", "-H", "1b", "5d", "61", "1b", "5f", "62", "1b", "5e", "63")
+    check_pc_screen(tmux, ["abc"], folder)
+    tmux.keys("Escape")
+    check_given_back(tmux, folder, 1)
+
+
 def scenario_escdelay(tmux, folder):
     """ESCDELAY sets the time-out: at 25 ms an arrow split by 80 ms is Escape, and
     Escape with nothing waiting ends the run."""
@@ -599,6 +610,7 @@ SCENARIOS = {
     "resize": scenario_resize,
     "split_arrow": scenario_split_arrow,
     "escdelay": scenario_escdelay,
+    "alt_punctuation": scenario_alt_punctuation,
     "unusable_terms": scenario_unusable_terms,
     "unwritable_folders": scenario_unwritable_folders,
     "locale_not_installed": scenario_locale_not_installed,

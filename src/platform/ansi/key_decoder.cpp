@@ -10,6 +10,7 @@ namespace ansi {
 namespace {
 
 constexpr uint8_t kEscape = 27;
+constexpr uint8_t kBell = 7;
 
 using namespace keys;
 
@@ -60,10 +61,18 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t length, std::vector<emulated:
 }
 
 void KeyDecoder::Timeout(std::vector<emulated::Key>& keys) {
-  if (tokens_.AtLoneEscape()) Emit(kEscapeKey, keys);
+  // A string that never ended is no terminal's answer: a person's keys.
+  if (tokens_.InString()) TypeString(keys);
+  if (tokens_.AtLoneEscape() || tokens_.AtStringEscape()) Emit(kEscapeKey, keys);
   tokens_.Reset();
   follow_ = Follow::kNone;
   utf8_.clear();
+}
+
+void KeyDecoder::TypeString(std::vector<emulated::Key>& keys) {
+  const ecma48::String& text = tokens_.LastString();
+  if (text.Overlong()) return;
+  for (size_t i = 0; i < text.length; ++i) PlainByte(text.bytes[i], keys);
 }
 
 void KeyDecoder::Emit(emulated::Key key, std::vector<emulated::Key>& keys) {
@@ -86,6 +95,11 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
       return;
     }
     utf8_.clear();  // a broken character: drop it, and take this byte afresh
+  }
+  if (tokens_.InString() && !tokens_.AtStringEscape() && byte != kBell && byte != kEscape &&
+      !ansi::MayBeStringReply(tokens_.LastString(), byte)) {
+    TypeString(keys);
+    tokens_.Reset();
   }
   // Escape Escape is a lone Escape followed by whatever the second one begins.
   if (byte == kEscape && (tokens_.AtLoneEscape() || tokens_.AtStringEscape())) Emit(kEscapeKey, keys);

@@ -15,14 +15,16 @@
 //   ESC [ a-d, ESC O a-d   rxvt: Shift and Ctrl cursor keys
 //   ESC [ [ A-E            the Linux console's F1-F5
 //   ESC [ Z                Shift-Tab
-//   ESC letter or digit    Alt and that key
+//   ESC letter or digit    Alt and that key (ESC P and ESC X too: Alt-Shift-P and X)
 //   ESC [ 200 ~ ... ESC [ 201 ~   a bracketed paste
-//   ESC ] P _ ^ X ... BEL or ESC \  a terminal's reply string, swallowed (the
-//                          timeout ends one that never ends, such as Alt-])
+//   ESC ] digits ; ... BEL or ESC \   a terminal's reply string, swallowed; what
+//                          cannot begin one (Alt-] and the keys after it, or one
+//                          that times out unended) is typed, never swallowed
 //   the terminal's answers to queries (terminal_replies.h), kept as replies
 // plus any sequence added with AddKeySequence (the terminfo entry's keys), which is
 // tried first. Every other escape sequence is swallowed whole. Modifier numbers are
-// xterm's: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt).
+// xterm's: 1 + Shift 1 + Alt 2 + Ctrl 4 (+ Meta 8, taken as Alt; kitty's bits above
+// those, Hyper and the lock keys, change nothing).
 //
 // Other bytes: 127 and 8 give Backspace (8), 13 Enter, 9 Tab, the other control
 // bytes themselves (Ctrl-A is 1, as on a PC); UTF-8 characters give their code
@@ -97,6 +99,8 @@ class KeyDecoder {
   bool FollowByte(uint8_t byte, std::vector<emulated::Key>& keys);
   void Sequence(const ecma48::Sequence& sequence, std::vector<emulated::Key>& keys);
   void Escape(char final, std::vector<emulated::Key>& keys);
+  // A string that turned out to be no reply: what it held is typed.
+  void TypeString(std::vector<emulated::Key>& keys);
   bool AddedKey(const std::string& bytes, std::vector<emulated::Key>& keys);
   // Appends key, but inside a paste only a character that is not a control code.
   void Emit(emulated::Key key, std::vector<emulated::Key>& keys);
@@ -111,7 +115,7 @@ class KeyDecoder {
   // Every form a terminal sends: its keys' SS3 and rxvt's '$', its answers'
   // strings; a byte above 127 is a key of its own.
   static constexpr ecma48::Dialect kDialect = {
-      .singleShift = true, .commandStrings = true, .otherStrings = true, .highBytesCut = true, .dollarEnds = true};
+      .singleShift = true, .commandStrings = true, .highBytesCut = true, .dollarEnds = true};
   ecma48::Tokenizer tokens_{kDialect};
   Follow follow_ = Follow::kNone;
   std::string followed_;   // the sequence that the follow bytes complete

@@ -52,14 +52,18 @@ int LetterKey(char final) { return Find(kLetterKeys, final); }
 int BbsLetterKey(char final) { return Find(kBbsLetterKeys, final); }
 int LinuxFunctionKey(char final) { return Find(kLinuxFunctionKeys, final); }
 
-// xterm's bits: Shift 1, Alt 2, Ctrl 4, Meta 8. The BIOS lets Alt win over Ctrl,
-// and Ctrl over Shift.
+// xterm's bits: Shift 1, Alt 2, Ctrl 4, Meta 8. A PC has no Meta key: X puts Meta
+// on the Alt key of many keyboards, so it is Alt here (kitty's Super, which it
+// numbers 8 too, the same). kitty's higher bits (Hyper 16, its own Meta 32, Caps
+// Lock 64, Num Lock 128) have no PC key either and change nothing: Up with Num
+// Lock on is still Up. The BIOS lets Alt win over Ctrl, and Ctrl over Shift.
 Modifier FromXtermModifier(int parameter) {
   if (parameter < 2) return kPlain;
-  const int bits = parameter - 1;
+  const int bits = (parameter - 1) & 15;
   if (bits & (2 | 8)) return kAlt;
   if (bits & 4) return kCtrl;
-  return kShift;
+  if (bits & 1) return kShift;
+  return kPlain;
 }
 
 }  // namespace ansi

@@ -66,9 +66,9 @@ ReplyForm ReadReply(const ecma48::Sequence& s, bool bbs, TerminalReply* reply) {
   return ReplyForm::kNone;
 }
 
-// An OSC "4 ; n ; colour" is a palette entry.
+// "4 ; n ; colour" is a palette entry.
 bool ReadStringReply(const ecma48::String& text, TerminalReply* reply) {
-  if (text.introducer != ']' || text.Overlong() || text.length < 2 || text.bytes[0] != '4' || text.bytes[1] != ';') return false;
+  if (text.Overlong() || text.length < 2 || text.bytes[0] != '4' || text.bytes[1] != ';') return false;
   size_t at = 2;
   int index = 0, digits = 0;
   for (; at < text.length && text.bytes[at] >= '0' && text.bytes[at] <= '9' && digits < 3; ++at, ++digits)
@@ -78,6 +78,15 @@ bool ReadStringReply(const ecma48::String& text, TerminalReply* reply) {
   reply->kind = TerminalReply::Kind::kPaletteColour;
   reply->index = index;
   return ColourFromText(text.bytes + at + 1, text.length - at - 1, reply->rgb);
+}
+
+bool MayBeStringReply(const ecma48::String& text, uint8_t next) {
+  if (text.Overlong()) return true;  // past what a person types in one go: a terminal's
+  if (next < 0x20 || next > 0x7E) return false;
+  bool semicolon = false;
+  for (size_t i = 0; i < text.length && !semicolon; ++i) semicolon = text.bytes[i] == ';';
+  if (semicolon) return true;
+  return (next >= '0' && next <= '9') || (next == ';' && text.length > 0);
 }
 
 }  // namespace ansi

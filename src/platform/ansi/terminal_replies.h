@@ -39,6 +39,11 @@ enum class ReplyForm {
 
 // A control sequence as an answer; bbs for the ANSI-BBS profile's answers too.
 ReplyForm ReadReply(const ecma48::Sequence& sequence, bool bbs, TerminalReply* reply);
-// A whole control string as an answer; every such string is one, read or not.
+// A whole command string as an answer; every such string is one, read or not.
 bool ReadStringReply(const ecma48::String& text, TerminalReply* reply);
+// A command string begun so far, with one byte more, can still be an answer:
+// digits, ';', then printable characters, as every answer to an OSC query is. A
+// person's Alt-] and the keys after it soon fail this, so they are typed.
+bool MayBeStringReply(const ecma48::String& text, uint8_t next);
+
 }  // namespace ansi

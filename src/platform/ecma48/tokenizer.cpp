@@ -74,9 +74,7 @@ Event Tokenizer::Feed(uint8_t byte) {
       }
       if (byte == '[' || (byte == 'O' && dialect_.singleShift)) {
         Begin(static_cast<char>(byte));
-      } else if ((byte == ']' && dialect_.commandStrings) ||
-                 ((byte == 'P' || byte == 'X' || byte == '^' || byte == '_') && dialect_.otherStrings)) {
-        string_.introducer = static_cast<char>(byte);
+      } else if (byte == ']' && dialect_.commandStrings) {
         string_.length = 0;
         phase_ = Phase::kString;
       } else {

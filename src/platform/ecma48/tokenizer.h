@@ -8,8 +8,7 @@
 //                          ';', a private marker < = > ?), intermediate bytes
 //                          0x20-0x2F, a final byte 0x40-0x7E
 //   ESC O n... F           xterm's single-shift keys, with a numeric modifier
-//   ESC ] ... BEL or ESC \   an operating system command string (and ESC P, X,
-//                          ^, _: the other control strings)
+//   ESC ] ... BEL or ESC \   an operating system command string
 // A control byte (0x00-0x1F) cuts a sequence short and is text of its own, so
 // does Escape by beginning the next one. A dialect says which of the optional
 // forms it knows (see Dialect).
@@ -22,7 +21,6 @@ namespace ecma48 {
 struct Dialect {
   bool singleShift = false;     // ESC O opens a sequence, else it is an escape sequence
   bool commandStrings = false;  // ESC ] opens a string, else it is an escape sequence
-  bool otherStrings = false;    // so do ESC P, X, ^ and _
   bool quotedTexts = false;     // '"' inside a control sequence opens a text up to the next '"'
                                 // (a DOS driver's key redefinitions)
   bool highBytesCut = false;    // a byte 0x80-0xFF cuts a sequence short; else it is ignored inside one
@@ -50,9 +48,8 @@ struct Sequence {
   uint16_t Parameter(int index) const { return index < parameterCount ? parameters[index] : 0; }
 };
 
-// A whole control string, as the event kString leaves it.
+// A whole command string, as the event kString leaves it.
 struct String {
-  char introducer;  // ']' for a command string
   size_t length;  // every byte between the introducer and BEL or ESC \ .
   uint8_t bytes[kLongestString];
   bool Overlong() const { return length > kLongestString; }
@@ -63,7 +60,7 @@ enum class Event : uint8_t {
   kText,      // the byte is no part of a sequence (one it cut short is dropped)
   kEscape,    // ESC and this byte, an escape sequence
   kSequence,  // a control sequence ended with this byte: Last()
-  kString,    // a control string ended with this byte: LastString()
+  kString,    // a command string ended with this byte: LastString()
 };
 
 class Tokenizer {
@@ -76,7 +73,7 @@ class Tokenizer {
   bool Pending() const { return phase_ != Phase::kText; }
   // Only an Escape has come so far.
   bool AtLoneEscape() const { return phase_ == Phase::kEscape; }
-  // Inside a control string; at its Escape, which "\" would make its end.
+  // Inside a command string; at its Escape, which "\" would make its end.
   bool InString() const { return phase_ == Phase::kString || phase_ == Phase::kStringEscape; }
   bool AtStringEscape() const { return phase_ == Phase::kStringEscape; }
   // The sequence or string just ended, and the string so far while InString().
