@@ -14,45 +14,45 @@ all: build
 INSTALL_DEPS ?= yes
 install_deps = @[ "$(INSTALL_DEPS)" = no ] || tools/install-deps.sh $(1)
 # Configures BUILD once; a later cmake --build configures again when CMake's files change.
-configure = @[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_CXX_COMPILER=$(CXX) \
+configure = @[ -f "$(BUILD)/CMakeCache.txt" ] || cmake -S . -B "$(BUILD)" -DCMAKE_CXX_COMPILER="$(CXX)" \
   -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DMORVISK_WERROR=$(WERROR)
 
 build:
 	$(call install_deps,build)
 	$(configure)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build "$(BUILD)" -j $(JOBS)
 
 # Builds morvisk alone and starts it in this terminal; the application file
 # lands in the folder make runs in.
 run:
 	$(call install_deps,build)
 	$(configure)
-	cmake --build $(BUILD) -j $(JOBS) --target morvisk
-	@$(BUILD)/src/platform/entry/morvisk
+	cmake --build "$(BUILD)" -j $(JOBS) --target morvisk
+	@"$(BUILD)/src/platform/entry/morvisk"
 
 # Configured again, so that test tools installed since the first configure are found.
 test:
 	$(call install_deps,build test web dos deb)
 	$(configure)
-	@cmake $(BUILD) >/dev/null
-	cmake --build $(BUILD) -j $(JOBS)
-	@status=0; ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) \
-	  --output-junit $(abspath $(BUILD))/Testing/results.xml || status=$$?; \
-	python3 tools/skipped-tests.py $(BUILD)/Testing/results.xml; exit $$status
+	@cmake "$(BUILD)" >/dev/null
+	cmake --build "$(BUILD)" -j $(JOBS)
+	@status=0; ctest --test-dir "$(BUILD)" --output-on-failure -j $(JOBS) \
+	  --output-junit "$$(realpath -m "$(BUILD)")/Testing/results.xml" || status=$$?; \
+	python3 tools/skipped-tests.py "$(BUILD)/Testing/results.xml"; exit $$status
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf "$(BUILD)"
 
 # Installs under PREFIX, staged under DESTDIR when given. The build is configured
 # for PREFIX first, since the manual pages name the installed paths.
 install: build
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+	cmake -S . -B "$(BUILD)" -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD)"
 
 # The Debian package morvisk_VERSION_ARCH.deb, here, checked by lintian.
 deb:
 	$(call install_deps,deb)
-	JOBS=$(JOBS) tools/make-deb.sh $(BUILD)/deb
+	JOBS=$(JOBS) tools/make-deb.sh "$(BUILD)/deb"
 
 # The release tarball morvisk-VERSION.tar.gz and its .sha256, here (tar and gzip
 # alone, which every Debian has).
@@ -61,14 +61,14 @@ dist:
 
 # The package's contents, then apt-get install and remove in a fresh Debian root.
 deb-check: deb
-	tests/package/check_deb.sh $(BUILD)/deb
+	tests/package/check_deb.sh "$(BUILD)/deb"
 
 # The README's commands as root on a Debian that never saw the project (a root
 # made by debootstrap, kept in /var/cache/morvisk), in namespaces of their own;
 # each command's output in $(BUILD)/fresh-check.
 fresh-check:
 	$(call install_deps,fresh)
-	tests/package/fresh_check.sh $(BUILD)/fresh-check
+	tests/package/fresh_check.sh "$(BUILD)/fresh-check"
 
 # Every build type with both compilers, each with the whole suite, in
 # build-types/COMPILER-TYPE: for changes to the build or to compiler flags. All
@@ -85,15 +85,15 @@ build-types:
 dos:
 	$(call install_deps,build)
 	$(configure)
-	cmake --build $(BUILD) -j $(JOBS) --target morvisk_com
-	@ls -l $(BUILD)/src/platform/dos/MORVISK.COM
+	cmake --build "$(BUILD)" -j $(JOBS) --target morvisk_com
+	@ls -l "$(BUILD)/src/platform/dos/MORVISK.COM"
 
 # Starts MORVISK.COM in DOSBox, in the folder $(BUILD)/dosbox-c, which is drive C:.
 dosbox: dos
 	$(call install_deps,dos)
-	mkdir -p $(BUILD)/dosbox-c
-	cp $(BUILD)/src/platform/dos/MORVISK.COM $(BUILD)/dosbox-c/
-	dosbox -c "mount c $(abspath $(BUILD)/dosbox-c)" -c "c:" -c "MORVISK"
+	mkdir -p "$(BUILD)/dosbox-c"
+	cp "$(BUILD)/src/platform/dos/MORVISK.COM" "$(BUILD)/dosbox-c/"
+	dosbox -c "mount c \"$$(realpath "$(BUILD)/dosbox-c")\"" -c "c:" -c "MORVISK"
 
 # The web page, built by Debian's emscripten into build/web/ (index.html, its
 # script, the wasm, and morvisk-single.html, which works opened from disk).
@@ -103,10 +103,10 @@ PORT ?= 8000
 export NODE_PATH := /usr/share/nodejs
 web:
 	$(call install_deps,web)
-	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
-	  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS="-fexceptions" -DMORVISK_WEB_OUT=$(abspath $(WEB_OUT))
-	cmake --build $(WEB_BUILD) -j $(JOBS)
+	@[ -f "$(WEB_BUILD)/CMakeCache.txt" ] || emcmake cmake -S . -B "$(WEB_BUILD)" -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DCMAKE_CXX_FLAGS_MINSIZEREL="-Oz -DNDEBUG" -DCMAKE_CXX_FLAGS="-fexceptions" -DMORVISK_WEB_OUT="$$(realpath -m "$(WEB_OUT)")"
+	cmake --build "$(WEB_BUILD)" -j $(JOBS)
 
 # Serves build/web/ on 127.0.0.1 at port PORT.
 serve: web
-	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_OUT) $(PORT)
+	python3 -m http.server --bind 127.0.0.1 --directory "$(WEB_OUT)" $(PORT)
