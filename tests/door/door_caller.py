@@ -175,6 +175,8 @@ class Door:
         else:
             with open(drop_path, "wb") as f:
                 f.write(drop if drop is not None else door32(0, -1, minutes))
+        # Readable to a door run as another user (preexec), whatever the umask.
+        os.chmod(drop_path, 0o644)
         if how == "connect":
             args += ["--connect", str(port)]
             stdin = subprocess.DEVNULL

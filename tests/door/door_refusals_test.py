@@ -8,7 +8,6 @@ usage: door_refusals_test.py MORVISK SCENARIO
 import os
 import resource
 import select
-import shutil
 import socket
 import subprocess
 import sys
@@ -18,19 +17,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from door_caller import EXAMPLE_KEYS, Door, door32, door_sys  # noqa: E402
 from door_checks import (EARLIER, MORVISK, check, check_log_lines, ended, log_lines, run_scenario)  # noqa: E402
+from other_user import NOBODY, reachable_copy  # noqa: E402
 
-NOBODY = 65534
-
-
-def reachable_morvisk(folder):
-    """The binary where another user may run it (the build folder may be private)."""
-    path = os.path.join(folder, "bin", "morvisk")
-    if not os.path.exists(path):
-        os.makedirs(os.path.dirname(path))
-        shutil.copy(MORVISK, path)
-        os.chmod(os.path.dirname(path), 0o755)
-        os.chmod(path, 0o755)
-    return path
 
 
 def as_nobody():
@@ -43,8 +31,7 @@ def unusable_folder(folder):
     """A folder the door cannot write: refused before anything reaches the
     caller, with one line naming the folder and the reason; and a write that
     fails at the write itself names the file and the reason."""
-    os.chmod(folder, 0o755)
-    morvisk = reachable_morvisk(folder)
+    morvisk = reachable_copy(MORVISK, folder)
     cases = [("a missing folder", "missing", None, "No such file or directory"),
              ("a file-size limit below a block", "limited", lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024)),
               "File too large")]

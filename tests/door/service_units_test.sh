@@ -10,7 +10,9 @@ morvisk=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$examples/morvisk-door.socket" "$work/"
-sed "s#/usr/bin/morvisk#$morvisk#" "$examples/morvisk-door@.service" > "$work/morvisk-door@.service"
+# Quoted for systemd, escaped for sed: the build may be in a folder with spaces.
+escaped=$(printf '"%s"' "$morvisk" | sed 's/[#&\\]/\\&/g')
+sed "s#/usr/bin/morvisk#$escaped#" "$examples/morvisk-door@.service" > "$work/morvisk-door@.service"
 # The manual page the units name is the build's, checked with the manual pages.
 if ! out=$(systemd-analyze verify --man=no "$work/morvisk-door.socket" "$work/morvisk-door@.service" 2>&1); then
   echo "FAIL: systemd-analyze verify: $out"

@@ -10,6 +10,7 @@ byte.
 usage: telnet_client_test.py MORVISK board|service
 """
 import os
+import shlex
 import shutil
 import socket
 import subprocess
@@ -60,7 +61,7 @@ def main():
                 f.write(b"0\r\n-1\r\n38400\r\nTest BBS\r\n1\r\nJane Doe\r\nSample\r\n50\r\n60\r\n1\r\n1\r\n")
             script = os.path.join(folder, "door.sh")
             with open(script, "w") as f:
-                f.write("#!/bin/sh\nprintf '%s'\nexec %s --door %s --dir %s\n" % (CHARACTER_MODE, MORVISK, drop, run))
+                f.write("#!/bin/sh\nprintf '%s'\nexec %s\n" % (CHARACTER_MODE, shlex.join([MORVISK, "--door", drop, "--dir", run])))
             os.chmod(script, 0o755)
             # socat's own lines (-d -d) say when it listens; the door's lines for the sysop follow.
             server = subprocess.Popen(["socat", "-d", "-d", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr" % port,
@@ -70,10 +71,11 @@ def main():
             # The service unit's own command line, its paths moved into the test's folder.
             unit = open(os.path.join(EXAMPLES, "morvisk-door@.service")).read()
             command = [line for line in unit.splitlines() if line.startswith("ExecStart=")][0][len("ExecStart="):]
-            command = command.replace("/usr/bin/morvisk", MORVISK).replace(
-                "/etc/morvisk/door32.sys", os.path.join(EXAMPLES, "door32.sys")).replace("/var/lib/morvisk", run)
+            moved = {"/usr/bin/morvisk": MORVISK, "/etc/morvisk/door32.sys": os.path.join(EXAMPLES, "door32.sys"),
+                     "/var/lib/morvisk": run}
             server = subprocess.Popen(["systemd-socket-activate", "--inetd", "--accept", "--listen",
-                                       "127.0.0.1:%d" % port] + command.split(), stderr=log)
+                                       "127.0.0.1:%d" % port] + [moved.get(arg, arg) for arg in shlex.split(command)],
+                                      stderr=log)
             listening = b"Listening on"
         if not wait(lambda: listening in open(log_path, "rb").read(), 30):
             failures.append("the server never listened: %r" % open(log_path, "rb").read())

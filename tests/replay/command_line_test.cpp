@@ -1,9 +1,9 @@
 // morvisk-replay as a tool: its statuses, the dump, standard input, --screen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "support/child_run.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
 
@@ -59,8 +59,8 @@ TEST(ReplayTool, ACompletedRunDumpsItsStatus) {
 
 TEST(ReplayTool, ReadsTheScriptFromStandardInput) {
   ScratchDir dir;
-  const std::string command = "printf '%s' '" + AllEmptyAllNo() + "' | " MORVISK_REPLAY " --dir " + dir.path() + " -";
-  EXPECT_EQ(std::system(command.c_str()), 0);
+  const ChildResult result = RunChild({MORVISK_REPLAY, "--dir", dir.path(), "-"}, {}, AllEmptyAllNo());
+  EXPECT_EQ(result.status, 0) << result.standardError;
   EXPECT_TRUE(FileExists(dir.File("-app.nfo")));
 }
 

@@ -6,6 +6,7 @@ usage: tmux_test.py MORVISK MORVISK_REPLAY SCENARIO
 """
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -15,9 +16,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from example_run import EXAMPLE_FILE, EXAMPLE_PARTS  # noqa: E402
+from other_user import NOBODY, reachable_copy  # noqa: E402
 from waits import CEILING, WaitTimeout, wait_for_file, wait_until  # noqa: E402
 
 MORVISK, REPLAY, SCENARIO = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+# The binary as the pane's shell is to run it: the build may be in a folder with spaces.
+RUN = shlex.quote(MORVISK)
 
 EXAMPLE_KEYS = EXAMPLE_PARTS
 SHELL_MARK = "SHELL-SCREEN-BEFORE-MORVISK"
@@ -253,9 +257,9 @@ def read(folder, name):
 
 
 def start_morvisk(tmux, folder, command=None):
-    tmux.line("echo %s; cd %s" % (SHELL_MARK, folder))
+    tmux.line("echo %s; cd %s" % (SHELL_MARK, shlex.quote(folder)))
     # In a subshell, so that a stopped morvisk stops the whole line with it.
-    tmux.line("(stty -g > stty.before; %s; echo status=$?; stty -g > stty.after)" % (command or MORVISK))
+    tmux.line("(stty -g > stty.before; %s; echo status=$?; stty -g > stty.after)" % (command or RUN))
     tmux.wait(lambda t: "Handle:[" in t, "the form")
     # Keys typed during the fade-in go into the PC's key buffer, which holds 15:
     # the scenarios type once the form is up in its colours.
@@ -266,10 +270,10 @@ def start_morvisk_at_once(tmux, folder, environment=""):
     """Starts morvisk and returns as soon as it has the terminal (the shell's
     screen is gone), long before the form is up: the times when it was launched
     and when it was seen to have the terminal."""
-    tmux.line("echo %s; cd %s" % (SHELL_MARK, folder))
+    tmux.line("echo %s; cd %s" % (SHELL_MARK, shlex.quote(folder)))
     tmux.wait(lambda t: SHELL_MARK in t, "the shell")
     launched = time.monotonic()
-    tmux.line("(stty -g > stty.before; %s %s; echo status=$?; stty -g > stty.after)" % (environment, MORVISK))
+    tmux.line("(stty -g > stty.before; %s %s; echo status=$?; stty -g > stty.after)" % (environment, RUN))
     tmux.wait(lambda t: SHELL_MARK not in t, "morvisk taking the terminal")
     return launched, time.monotonic()
 
@@ -361,8 +365,8 @@ def scenario_signal(signal_number, status):
 def scenario_ctrl_z(tmux, folder):
     # morvisk as a job of its own, as a user starts it: a subshell around it would
     # stop first and have the shell print its notice before the terminal is back.
-    tmux.line("echo %s; cd %s; stty -g > stty.before" % (SHELL_MARK, folder))
-    tmux.line(MORVISK)
+    tmux.line("echo %s; cd %s; stty -g > stty.before" % (SHELL_MARK, shlex.quote(folder)))
+    tmux.line(RUN)
     tmux.wait(lambda t: "Handle:[" in t, "the form")
     tmux.keys("Sam")
     tmux.wait(lambda t: "Handle:[Sam" in t, "the echo")
@@ -384,7 +388,7 @@ def scenario_ctrl_z(tmux, folder):
 
 def scenario_runtime_error(tmux, folder):
     # A file-size limit of 0: the application file's first write fails.
-    start_morvisk(tmux, folder, "(ulimit -f 0; exec %s)" % MORVISK)
+    start_morvisk(tmux, folder, "(ulimit -f 0; exec %s)" % RUN)
     tmux.keys(*EXAMPLE_KEYS)
     check_given_back(tmux, folder, 101, extra="Runtime error 101 at ")
 
@@ -484,7 +488,7 @@ def scenario_alt_punctuation(tmux, folder):
 def scenario_escdelay(tmux, folder):
     """ESCDELAY sets the time-out: at 25 ms an arrow split by 80 ms is Escape, and
     Escape with nothing waiting ends the run."""
-    start_morvisk(tmux, folder, "ESCDELAY=25 " + MORVISK)
+    start_morvisk(tmux, folder, "ESCDELAY=25 " + RUN)
     send_split_arrow(tmux, 80)
     tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the end of the run")
     tmux.keys("C-u")  # the arrow's last bytes came after the run, to the shell's line
@@ -494,10 +498,10 @@ def scenario_escdelay(tmux, folder):
 def scenario_unusable_terms(tmux, folder):
     """A terminal that cannot address the cursor is refused with one line and 69,
     before anything is sent to it: the status comes right below the command."""
-    tmux.line("cd %s; M=%s" % (folder, MORVISK))
+    tmux.line("cd %s; M=%s" % (shlex.quote(folder), RUN))
     for setting in ("TERM=dumb", "TERM=", "-u TERM"):
         tmux.run("send-keys", "C-l")
-        tmux.line("env %s $M 2> stderr.txt; echo status=$?" % setting)
+        tmux.line("env %s \"$M\" 2> stderr.txt; echo status=$?" % setting)
         text = tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the end of the run with %s" % setting)
         if text is None:
             return
@@ -511,11 +515,15 @@ def scenario_unwritable_folders(tmux, folder):
     before anything is sent to the terminal, with nothing written: one without
     write permission (as the user nobody, since permission bits do not stop
     root) and one deleted while the shell is in it."""
-    nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups " if os.geteuid() == 0 else ""
-    os.mkdir(os.path.join(folder, "ro"), 0o555)
-    tmux.line("cd %s; M='%s%s'; E=%s/stderr.txt" % (folder, nobody, MORVISK, folder))
-    cases = (("ro", "cd ro; $M 2>$E; echo status=$?; cd ..", "Permission denied"),
-             ("gone", "mkdir gone; cd gone; rmdir ../gone; $M 2>$E; echo status=$?; cd %s" % folder,
+    if os.geteuid() == 0:
+        run = "setpriv --reuid=%d --regid=%d --clear-groups %s" % (NOBODY, NOBODY, shlex.quote(reachable_copy(MORVISK, folder)))
+    else:
+        run = RUN
+    os.mkdir(os.path.join(folder, "ro"))
+    os.chmod(os.path.join(folder, "ro"), 0o555)
+    tmux.line("F=%s; cd \"$F\"; M() { %s; }" % (shlex.quote(folder), run))
+    cases = (("ro", 'cd ro; M 2>"$F/stderr.txt"; echo status=$?; cd ..', "Permission denied"),
+             ("gone", 'mkdir -m 755 gone; cd gone; rmdir ../gone; M 2>"$F/stderr.txt"; echo status=$?; cd "$F"',
               "No such file or directory"))
     for name, command, reason in cases:
         tmux.run("send-keys", "C-l")
@@ -535,7 +543,7 @@ def scenario_locale_not_installed(tmux, folder):
     terminal is UTF-8 all the same, so the form shows its glyphs (the screen is
     compared with morvisk-replay's) and a typed e with diaeresis is the code page
     437 character 0x89 in the file."""
-    start_morvisk(tmux, folder, "env -u LC_ALL -u LC_CTYPE LANG=zz_ZZ.UTF-8 " + MORVISK)
+    start_morvisk(tmux, folder, "env -u LC_ALL -u LC_CTYPE LANG=zz_ZZ.UTF-8 " + RUN)
     tmux.keys("Zoë")
     tmux.wait(lambda t: "Handle:[Zoë" in t, "the echo of Zoë")
     tmux.keys(*EXAMPLE_KEYS[1:])
@@ -550,8 +558,8 @@ def scenario_no_alternate_screen(way):
     leaves a clean screen with the cursor at column 1 of a fresh line."""
     def scenario(tmux, folder):
         tmux.run("set-option", "-g", "alternate-screen", "off")
-        tmux.line("echo %s; cd %s" % (SHELL_MARK, folder))
-        tmux.line("(stty -g > stty.before; TERM=linux %s; echo status=$?; stty -g > stty.after)" % MORVISK)
+        tmux.line("echo %s; cd %s" % (SHELL_MARK, shlex.quote(folder)))
+        tmux.line("(stty -g > stty.before; TERM=linux %s; echo status=$?; stty -g > stty.after)" % RUN)
         tmux.wait(lambda t: "Handle:[" in t, "the form")
         wait_for_key_wait(tmux, [], folder)
         if way == "complete_run":
