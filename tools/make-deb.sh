@@ -27,5 +27,6 @@ export DEB_BUILD_OPTIONS=${DEB_BUILD_OPTIONS:-parallel=${JOBS:-$(nproc)}}
 deb="morvisk_${version}_${arch}.deb"
 cp "$work/$deb" .
 echo "lintian:"
-lintian --fail-on error --info "$work/morvisk_${version}_${arch}.changes" || exit 1
+# By its name in its folder: lintian garbles a path with letters outside ASCII.
+(cd "$work" && lintian --fail-on error --info "morvisk_${version}_${arch}.changes") || exit 1
 ls -l "$deb"

@@ -2,7 +2,8 @@
 # Makes the release tarball morvisk-VERSION.tar.gz of the source tree (the files
 # tools/source-files.sh lists) and morvisk-VERSION.tar.gz.sha256 beside it, in
 # OUT. The tarball builds, tests and packages with no .git. Its files are dated by
-# debian/changelog and owned by root, so the same tree gives the same bytes.
+# debian/changelog, owned by root and readable to all whatever the umask of the
+# checkout, so the same tree gives the same bytes.
 #
 #   tools/make-dist.sh [OUT]      (the current folder unless given)
 set -euo pipefail
@@ -16,7 +17,7 @@ name="morvisk-$version"
 
 "$top/tools/source-files.sh" |
   (cd "$top" && tar --null -T - --transform "s,^,$name/," --sort=name --format=gnu --mtime="@$epoch" \
-    --owner=0 --group=0 --numeric-owner --mode=go-w -cf -) |
+    --owner=0 --group=0 --numeric-owner --mode=a+rX,go-w -cf -) |
   gzip -9n > "$out/$name.tar.gz"
 (cd "$out" && sha256sum "$name.tar.gz" > "$name.tar.gz.sha256")
 echo "$out/$name.tar.gz"

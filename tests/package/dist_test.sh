@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The release tarball as a packager gets it: make dist's tarball and its SHA-256;
 # unpacked where there is no .git, make deb works, twice, in different folders
-# at different times with another umask, locale and time zone, and gives the same
-# bytes both times; the package's manual pages name only paths that it holds;
-# and the unpacked tree, built in, makes the very same tarball again.
+# (the second's path with a space and letters outside ASCII) at different times
+# with another umask, locale and time zone, and gives the same bytes both times;
+# the package's manual pages name only paths that it holds; and the unpacked
+# tree, built in, makes the very same tarball again.
 #
 #   tests/package/dist_test.sh
 set -euo pipefail
@@ -33,9 +34,9 @@ package() {
   fi
 }
 package "$work/first"
-package "$work/second/somewhere/else" LC_ALL=C.UTF-8 TZ=Pacific/Kiritimati sh -c 'umask 002; exec "$@"' umask
+package "$work/second/Vesk form ü" LC_ALL=C.UTF-8 TZ=Pacific/Kiritimati sh -c 'umask 002; exec "$@"' umask
 first="$work/first/morvisk-$version/$deb"
-second="$work/second/somewhere/else/morvisk-$version/$deb"
+second="$work/second/Vesk form ü/morvisk-$version/$deb"
 if [ -f "$first" ] && [ -f "$second" ] && ! cmp -s "$first" "$second"; then
   fault "two builds from one tarball differ"
   if command -v diffoscope >/dev/null; then diffoscope "$first" "$second" | head -60; fi
