@@ -23,6 +23,13 @@ bool WriteFile(const char* path, const std::string& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
+// Drawing a screen waits for nothing and writes nothing of its own.
+struct DrawingHost : emulated::Host {
+  void WaitForKey() override { throw emulated::RunStopped{}; }
+  void Pause(uint16_t) override {}
+  void WriteStandardOutput(const char*, size_t) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,9 +62,12 @@ int main(int argc, char** argv) {
   }
 
   if (argc == 5) {
-    emulated::ResetMachine();
+    emulated::Machine pc;
+    DrawingHost host;
+    emulated::ResetMachine(pc);
+    emulated::Attach(pc, host);
     ShowScreen(kind);
-    if (!WriteFile(argv[4], replay::FormatDump(0, 0))) {
+    if (!WriteFile(argv[4], replay::FormatDump(pc, 0, 0))) {
       std::fprintf(stderr, "morvisk-export-screen: cannot write %s\n", argv[4]);
       return 1;
     }

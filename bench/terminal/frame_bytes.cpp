@@ -25,12 +25,15 @@
 #include "platform/ansi/frame_renderer.h"
 #include "platform/codepage/cp437.h"
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "platform/replay/key_script.h"
 
 namespace {
 
-using emulated::PC;
 using ansi::ColourMode;
+
+// The machine the example runs on.
+emulated::Machine PC;
 
 // The tests' example run.
 const char kExampleKeys[] = MORVISK_EXAMPLE_KEYS;
@@ -143,13 +146,13 @@ int main(int argc, char** argv) {
   }
   char folder[] = "/tmp/morvisk-bench-XXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
-  const int dirFd = open(folder, O_RDONLY | O_DIRECTORY);
-  emulated::ResetMachine();
+  files::RunFolder runFolder;
+  runFolder.Open(folder);
+  emulated::ResetMachine(PC);
   BenchHost host(script, profile);
   host.Frame(false);
-  const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+  const int status = emulated::RunProgramOnEmulatedPC(PC, host, runFolder);
   host.Frame(false);
-  close(dirFd);
   std::string name = std::string(folder) + "/ab-app.nfo";
   unlink(name.c_str());
   rmdir(folder);

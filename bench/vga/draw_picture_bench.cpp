@@ -10,13 +10,15 @@
 
 namespace {
 
+emulated::Machine PC;
+
 // A screen with every glyph and attribute on it, so no cell is the cheap case.
 void FillScreen() {
-  emulated::ResetMachine();
+  emulated::ResetMachine(PC);
   for (int row = 0; row < emulated::kRows; ++row)
     for (int column = 0; column < emulated::kColumns; ++column) {
       const int i = row * emulated::kColumns + column;
-      emulated::PC.cells[row][column] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7)};
+      PC.cells[row][column] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7)};
     }
 }
 
@@ -26,7 +28,7 @@ void DrawPicture(benchmark::State& state) {
   std::vector<uint8_t> rgba(static_cast<size_t>(vga::PictureWidth(dots)) * vga::kPictureHeight * 4);
   uint64_t milliseconds = 0;
   for (auto _ : state) {
-    vga::DrawPicture(emulated::PC, dots, vga::PhaseAt(milliseconds += 16), true, rgba.data());
+    vga::DrawPicture(PC, dots, vga::PhaseAt(milliseconds += 16), true, rgba.data());
     benchmark::DoNotOptimize(rgba.data());
   }
 }
@@ -34,7 +36,7 @@ BENCHMARK(DrawPicture)->Arg(8)->Arg(9)->Unit(benchmark::kMicrosecond);
 
 void PicturePng(benchmark::State& state) {
   FillScreen();
-  for (auto _ : state) benchmark::DoNotOptimize(replay::PicturePng(vga::DotClock::kNineDots, 0, true, 1));
+  for (auto _ : state) benchmark::DoNotOptimize(replay::PicturePng(PC, vga::DotClock::kNineDots, 0, true, 1));
 }
 BENCHMARK(PicturePng)->Unit(benchmark::kMillisecond);
 

@@ -17,15 +17,17 @@
 #include "platform/ansi/key_decoder.h"
 #include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "platform/replay/key_script.h"
 #include "support/ansi_bbs_screen.h"
 #include "support/ansi_bbs_terminal.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
+#include "support/test_pc.h"
 
 namespace {
 
-using emulated::PC;
+using test_support::PC;
 using test_support::AnsiBbsTerminal;
 using Style = AnsiBbsTerminal::Style;
 
@@ -111,14 +113,14 @@ TEST_P(AnsiBbsRun, EveryFrameShowsThePcAndTheEndMatchesTheReplay) {
     replay::KeyScript script;
     std::string error;
     ASSERT_TRUE(replay::ParseKeyScript(keys, &script, &error)) << error;
-    emulated::ResetMachine();
+    emulated::ResetMachine(test_support::PC);
     ModelCaller host(caller);
     terminal_test::ScriptedFrames frames(script, [&](bool waiting) { host.Frame(waiting); });
     host.Frame(false);
     test_support::ScratchDir dir;
-    const int dirFd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    const int status = emulated::RunProgramOnEmulatedPC(frames, dirFd);
-    close(dirFd);
+    files::RunFolder runFolder;
+    runFolder.Open(dir.path());
+    const int status = emulated::RunProgramOnEmulatedPC(test_support::PC, frames, runFolder);
     host.Frame(false);
     EXPECT_EQ(host.Fault(), "");
     EXPECT_GT(host.Frames(), 150);  // the fades (and the wipe and restore) went frame by frame
@@ -151,7 +153,7 @@ class AnsiBbsFrame : public testing::TestWithParam<Caller> {};
 TEST_P(AnsiBbsFrame, BusyScreenAndTheBottomRightCell) {
   const Caller& caller = GetParam();
   const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(caller.palette);
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   effects_test::LoadBusyScreen();
   ansi::FrameRenderer renderer(profile);
   renderer.Resize(80, caller.rows);
@@ -179,7 +181,7 @@ TEST_P(AnsiBbsFrame, BusyScreenAndTheBottomRightCell) {
 // byte and attribute, DAC entries of the text colours, the cursor shown or not.
 TEST_P(AnsiBbsFrame, RandomChangesAreDrawnInPlace) {
   const Caller& caller = GetParam();
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   ansi::FrameRenderer renderer(ansi::AnsiBbsProfile(caller.palette));
   renderer.Resize(80, caller.rows);
   AnsiBbsTerminal model(caller.style, 80, caller.rows, caller.palette);
@@ -221,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Callers, AnsiBbsFrame, testing::ValuesIn(kCallers), Cal
 // A caller too small for the form gets the notice, readable even when a fade had
 // the palette black; made large enough, everything is drawn in the PC's colours.
 TEST(AnsiBbsNotice, TooSmallThenLargeEnough) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   effects_test::LoadBusyScreen();
   ansi::FrameRenderer renderer(ansi::AnsiBbsProfile(true));
   renderer.Resize(80, 25);

@@ -15,8 +15,10 @@
 #include "platform/ansi/frame_renderer.h"
 #include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "platform/replay/key_script.h"
 #include "support/scratch_dir.h"
+#include "support/test_pc.h"
 
 int main(int argc, char** argv) {
   if (argc != 4 || (strcmp(argv[2], "palette") != 0 && strcmp(argv[2], "plain") != 0)) {
@@ -32,20 +34,20 @@ int main(int argc, char** argv) {
   const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(strcmp(argv[2], "palette") == 0);
   ansi::FrameRenderer renderer(profile);
   renderer.Resize(80, atoi(argv[1]));
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   std::string out;
-  terminal_test::ScriptedFrames host(script, [&](bool waiting) { renderer.Render(emulated::PC, waiting, false, out); });
-  renderer.Render(emulated::PC, false, false, out);
+  terminal_test::ScriptedFrames host(script, [&](bool waiting) { renderer.Render(test_support::PC, waiting, false, out); });
+  renderer.Render(test_support::PC, false, false, out);
 
   int status;
   {
     const test_support::ScratchDir folder;
-    const int dirFd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
-    status = emulated::RunProgramOnEmulatedPC(host, dirFd);
-    close(dirFd);
+    files::RunFolder runFolder;
+    runFolder.Open(folder.path());
+    status = emulated::RunProgramOnEmulatedPC(test_support::PC, host, runFolder);
   }
 
-  renderer.Render(emulated::PC, status == emulated::kStoppedWaiting, false, out);
+  renderer.Render(test_support::PC, status == emulated::kStoppedWaiting, false, out);
   out += ansi::FarewellBytes(profile);
   fwrite(out.data(), 1, out.size(), stdout);
   return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/emulated/machine.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -35,18 +36,18 @@ TEST(ColourMode, FromTheEnvironmentAndTerminfo) {
 // The standard text palette, in the 16-colour mode, lands on the ANSI colour of
 // the same name (ANSI orders red and blue the other way round from the VGA).
 TEST(ColourMode, StandardPaletteGivesTheNamedAnsiColours) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   const uint32_t ansiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int colour = 0; colour < 16; ++colour) {
     uint8_t rgb[3];
-    emulated::DisplayedColour(emulated::PC, static_cast<uint8_t>(colour), rgb);
+    emulated::DisplayedColour(test_support::PC, static_cast<uint8_t>(colour), rgb);
     EXPECT_EQ(ansi::ColourCode(ColourMode::kStandard16, rgb, false), ansiOfVga[colour]) << colour;
     if (colour < 8) {
       EXPECT_EQ(ansi::ColourCode(ColourMode::kStandard16, rgb, true), ansiOfVga[colour]) << colour;
     }
   }
   uint8_t brown[3];
-  emulated::DisplayedColour(emulated::PC, 6, brown);  // through DAC entry 20: 42, 21, 0
+  emulated::DisplayedColour(test_support::PC, 6, brown);  // through DAC entry 20: 42, 21, 0
   EXPECT_EQ(ansi::ColourCode(ColourMode::kTrueColour, brown, false), 0xAA5500u);
   EXPECT_EQ(ansi::ColourCode(ColourMode::kIndexed256, brown, false), 130u);  // 175, 95, 0
 }
@@ -93,13 +94,13 @@ bool SameHue(uint8_t a, uint8_t b) {
 // passes through brown, which xterm shows as yellow, and light blue flickers
 // between dark grey and blue.
 TEST(ColourMode, FadeStepsNeverBrightenOnTheWayDownNorChangeHue) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   int faults = 0;
   for (int colour = 0; colour < 16; ++colour)
     for (const bool background : {false, true}) {
       if (background && colour >= 8) continue;
       uint8_t full[3];
-      emulated::DisplayedColour(emulated::PC, static_cast<uint8_t>(colour), full);
+      emulated::DisplayedColour(test_support::PC, static_cast<uint8_t>(colour), full);
       uint32_t before = 0;
       for (int level = 0; level <= 63; ++level) {
         const uint8_t rgb6[3] = {static_cast<uint8_t>(full[0] * level / 63), static_cast<uint8_t>(full[1] * level / 63),

@@ -7,6 +7,7 @@
 
 #include "platform/ansi/frame_policy.h"
 #include "platform/emulated/machine.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ Counted Fade(ansi::FramePolicy& policy, emulated::Machine& pc, const emulated::M
 }
 
 TEST(FramePolicy, FadesAreCoalescedButEndOnTheirLastStep) {
-  emulated::ResetMachine();
-  const emulated::Machine start = emulated::PC;
+  emulated::ResetMachine(test_support::PC);
+  const emulated::Machine start = test_support::PC;
   emulated::Machine pc = start;
   ansi::FramePolicy policy;
   policy.Start(pc);
@@ -73,8 +74,8 @@ TEST(FramePolicy, FadesAreCoalescedButEndOnTheirLastStep) {
 }
 
 TEST(FramePolicy, LongPausesAlwaysSendAndShortOnesWaitForTheInterval) {
-  emulated::ResetMachine();
-  emulated::Machine pc = emulated::PC;
+  emulated::ResetMachine(test_support::PC);
+  emulated::Machine pc = test_support::PC;
   ansi::FramePolicy policy;
   policy.Start(pc);
   policy.Sent(pc, milliseconds(100));

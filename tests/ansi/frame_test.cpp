@@ -13,14 +13,16 @@
 #include "platform/ansi/frame_renderer.h"
 #include "platform/codepage/cp437.h"
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "platform/replay/key_script.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
 #include "support/terminal_screen.h"
+#include "support/test_pc.h"
 
 namespace {
 
-using emulated::PC;
+using test_support::PC;
 using ansi::ColourMode;
 
 // A terminal emulator of a given size that takes the renderer's bytes.
@@ -182,14 +184,14 @@ TEST_P(FrameTest, EveryFrameShowsTheEmulatedScreen) {
   replay::KeyScript script;
   std::string error;
   ASSERT_TRUE(replay::ParseKeyScript(test_support::ExampleRun(), &script, &error)) << error;
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   effects_test::LoadBusyScreen();
   FrameCheckHost host(script, c.mode, c.utf8, c.layout);
   host.Frame(false);  // the first frame: the PC as the run finds it
   test_support::ScratchDir dir;
-  const int dirFd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
-  close(dirFd);
+  files::RunFolder runFolder;
+  runFolder.Open(dir.path());
+  const int status = emulated::RunProgramOnEmulatedPC(test_support::PC, host, runFolder);
   host.Frame(false);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(host.Fault(), "");
@@ -221,7 +223,7 @@ TEST(GlyphBytes, Cp437OutputIsOnePrintableByte) {
 
 // A window too small gets the notice; large again, everything is drawn at once.
 TEST(FrameResize, NoticeThenFullRedraw) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   effects_test::LoadBusyScreen();
   ansi::FrameRenderer renderer(ColourMode::kTrueColour, true);
   renderer.Resize(100, 30);
@@ -259,7 +261,7 @@ TEST(FrameResize, NoticeThenFullRedraw) {
 // The colours are those of the machine drawn, not of the global PC: a frame of
 // another machine (a copy from before a fade, say) shows that machine's DAC.
 TEST(FrameColours, ComeFromTheMachineDrawn) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   emulated::Machine other = PC;
   other.cells[0][0] = emulated::Cell{'x', 0x07};
   other.dac.entries[7][0] = 63;  // light grey made red: 255, 170, 170
@@ -280,7 +282,7 @@ size_t Count(const std::string& text, const std::string& part) {
 // Colours only where they change, cursor moves only where the next cell is not
 // the adjacent one, nothing at all when nothing changed.
 TEST(FrameSize, SendsOnlyWhatChanged) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   ansi::FrameRenderer renderer(ColourMode::kIndexed256, true);
   renderer.Resize(80, 25);
   std::string out;

@@ -1,8 +1,9 @@
 #include "busy_screen.h"
 
 #include "platform/replay/dump.h"
+#include "support/test_pc.h"
 
-using emulated::PC;
+using test_support::PC;
 
 namespace effects_test {
 
@@ -38,9 +39,9 @@ void LoadBusyScreen() {
 }
 
 std::string BusyScreenFile() {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   LoadBusyScreen();
-  return replay::FormatDump(0, 0);
+  return replay::FormatDump(test_support::PC, 0, 0);
 }
 
 }  // namespace effects_test

@@ -10,8 +10,9 @@
 #include "platform/emulated/machine.h"
 #include "platform/platform.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
-using emulated::PC;
+using test_support::PC;
 
 namespace {
 
@@ -36,8 +37,8 @@ Rgb ReadPort(int entry) {
 class PaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    emulated::ResetMachine();
-    emulated::AttachHost(host_);
+    emulated::ResetMachine(test_support::PC);
+    emulated::Attach(test_support::PC, host_);
     std::memset(SavedPalette, 0, sizeof SavedPalette);  // as at start-up
     // Entries 0 and 1 carry the worked values; the rest differ from each other
     // and from the standard palette, so a swapped or skipped entry shows.
@@ -222,7 +223,7 @@ TEST_F(PaletteTest, TextColoursShowThroughTheAttributeMapAndTheDac) {
 }
 
 TEST_F(PaletteTest, ColourTextModeStartsWithTheStandardPalette) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   std::memcpy(start_, PC.dac.entries, sizeof start_);
   const struct {
     int colour;

@@ -8,8 +8,10 @@
 
 #include "busy_screen.h"
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "support/replay_run.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
 using namespace effects_test;
 using test_support::Dump;
@@ -79,22 +81,21 @@ TEST_F(RunEffectsTest, EscapeLeavesThePaletteFullAndTheScreenClearedNotRestored)
 
 // The bell and DAC entries 64 to 255 are not in the dump, so this run is in-process.
 TEST_F(RunEffectsTest, ACompleteRunSoundsNoBellAndTouchesNoEntryAbove63) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   LoadBusyScreen();
   for (int entry = 64; entry < 256; ++entry)
-    for (int c = 0; c < 3; ++c) emulated::PC.dac.entries[entry][c] = static_cast<uint8_t>((entry + c * 7) & 63);
+    for (int c = 0; c < 3; ++c) test_support::PC.dac.entries[entry][c] = static_cast<uint8_t>((entry + c * 7) & 63);
   uint8_t start[256][3];
-  std::memcpy(start, emulated::PC.dac.entries, sizeof start);
+  std::memcpy(start, test_support::PC.dac.entries, sizeof start);
   test_support::TestHost host;
   host.Type(std::string(8, '\r') + "nnnnn");
-  const int dirFd = open(runDir_.path().c_str(), O_RDONLY | O_DIRECTORY);
-  ASSERT_GE(dirFd, 0);
-  EXPECT_EQ(emulated::RunProgramOnEmulatedPC(host, dirFd), 0);
-  close(dirFd);
-  EXPECT_EQ(emulated::PC.bells, 0u);
-  EXPECT_EQ(emulated::PC.cells[0][7].character, 7);
+  files::RunFolder runFolder;
+  ASSERT_EQ(runFolder.Open(runDir_.path()), 0);
+  EXPECT_EQ(emulated::RunProgramOnEmulatedPC(test_support::PC, host, runFolder), 0);
+  EXPECT_EQ(test_support::PC.bells, 0u);
+  EXPECT_EQ(test_support::PC.cells[0][7].character, 7);
   EXPECT_EQ(host.milliseconds, 3336u);
-  EXPECT_EQ(0, std::memcmp(start, emulated::PC.dac.entries, sizeof start));
+  EXPECT_EQ(0, std::memcmp(start, test_support::PC.dac.entries, sizeof start));
 }
 
 }  // namespace

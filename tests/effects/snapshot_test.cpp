@@ -10,8 +10,9 @@
 #include "platform/emulated/machine.h"
 #include "platform/platform.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
-using emulated::PC;
+using test_support::PC;
 using namespace effects_test;
 
 namespace {
@@ -29,8 +30,8 @@ struct PauseHost : test_support::TestHost {
 class SnapshotTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    emulated::ResetMachine();
-    emulated::AttachHost(host_);
+    emulated::ResetMachine(test_support::PC);
+    emulated::Attach(test_support::PC, host_);
     LoadBusyScreen();
     TextAttribute = 0x1E;
   }

@@ -6,18 +6,20 @@
 #include <string>
 
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "platform/platform.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
-using emulated::PC;
+using test_support::PC;
 
 namespace {
 
 class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    emulated::ResetMachine();
-    emulated::AttachHost(host_);
+    emulated::ResetMachine(test_support::PC);
+    emulated::Attach(test_support::PC, host_);
     TextAttribute = 0x1E;
     // Every row carries its own letter, so moves and scrolls show.
     for (int row = 1; row <= 25; ++row)
@@ -153,12 +155,13 @@ TEST_F(ConsoleTest, StartingAttributeIsTheCellUnderTheCursorWithoutBlink) {
   // thing the program does is a key wait that stops the run.
   struct StopAtOnce : test_support::TestHost {
   } host;
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   PC.cursorColumn = 4;
   PC.cursorRow = 2;
   PC.cells[1][3].attribute = 0xCE;
   TextAttribute = 0;
-  EXPECT_EQ(emulated::RunProgramOnEmulatedPC(host, -1), emulated::kStoppedWaiting);
+  const files::RunFolder noFolder;
+  EXPECT_EQ(emulated::RunProgramOnEmulatedPC(PC, host, noFolder), emulated::kStoppedWaiting);
   // The field editors set only the foreground, so the background shows the start.
   EXPECT_EQ(TextAttribute & 0xF0, 0x40);
 }

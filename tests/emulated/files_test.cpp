@@ -16,10 +16,12 @@
 
 #include "platform/emulated/internal.h"
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "platform/platform.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
 using namespace test_support;
 using emulated::FilePlacement;
@@ -46,14 +48,12 @@ std::string RunKeys(const std::string& abbreviation, const std::string& handle) 
 // One whole run in the folder; its status, and the name it wrote in *written.
 int RunInFolder(const ScratchDir& dir, FilePlacement placement, const std::string& abbreviation, const std::string& handle,
         std::string* written = nullptr) {
-  const int dirFd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  emulated::SetFilePlacement(placement);
-  emulated::ResetMachine();
+  files::RunFolder runFolder;
+  runFolder.Open(dir.path());
+  emulated::ResetMachine(test_support::PC);
   TestHost host;
   host.Type(RunKeys(abbreviation, handle));
-  const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
-  close(dirFd);
-  emulated::SetFilePlacement(FilePlacement::kReplaceEarlier);
+  const int status = emulated::RunProgramOnEmulatedPC(test_support::PC, host, runFolder, placement);
   if (written != nullptr) *written = emulated::WrittenFileName();
   return status;
 }
@@ -163,10 +163,10 @@ TEST(RunFolder, TheNextRunRemovesWhatAKilledRunLeft) {
   const auto killedWhileWriting = [&] {
     const pid_t child = fork();
     if (child == 0) {
-      const int dirFd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+      files::RunFolder runFolder;
+      runFolder.Open(dir.path());
       TestHost host;
-      emulated::AttachHost(host);
-      emulated::SetRunDirectory(dirFd);
+      emulated::Attach(test_support::PC, host, runFolder);
       const uint8_t name[] = "ab-app.nfo";
       CreateTextFile(name, 10);
       for (int i = 0; i < 20; ++i) WriteTextFile(name, 10);

@@ -4,16 +4,17 @@
 #include "platform/emulated/machine.h"
 #include "platform/platform.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
-using emulated::PC;
+using test_support::PC;
 
 namespace {
 
 class KeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    emulated::ResetMachine();
-    emulated::AttachHost(host_);
+    emulated::ResetMachine(test_support::PC);
+    emulated::Attach(test_support::PC, host_);
     TextAttribute = 0x07;
   }
   test_support::TestHost host_;

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "support/replay_run.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
 using namespace test_support;
 
@@ -55,9 +56,9 @@ TEST(YesNoField, ExtendedKeyIsJudgedByItsScanCode) {
   } cases[] = {{'y', true}, {'N', true}, {59, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scanCode);
-    emulated::ResetMachine();
+    emulated::ResetMachine(test_support::PC);
     TestHost host;
-    emulated::AttachHost(host);
+    emulated::Attach(test_support::PC, host);
     host.keys = {{0, c.scanCode}};
     if (!c.ends) host.keys.push_back({'n', 0});
     Answers[9] = {};

@@ -13,6 +13,7 @@
 #include "platform/emulated/ansi_driver.h"
 #include "platform/emulated/machine.h"
 #include "platform/platform.h"
+#include "support/test_pc.h"
 
 using fuzz_support::Finding;
 
@@ -33,7 +34,7 @@ bool Acts(uint8_t byte) { return byte == 7 || byte == 8 || byte == 9 || byte == 
 
 void CheckState(const bool given[256], size_t at) {
   const std::string where = " after byte " + std::to_string(at);
-  const emulated::Machine& pc = emulated::PC;
+  const emulated::Machine& pc = test_support::PC;
   if (pc.cursorColumn < 1 || pc.cursorColumn > emulated::kColumns || pc.cursorRow < 1 || pc.cursorRow > emulated::kRows)
     Finding("cursor off the screen at " + std::to_string(pc.cursorColumn) + "," + std::to_string(pc.cursorRow) + where);
   const emulated::ConsoleDeviceState state = emulated::ReadConsoleDeviceState();
@@ -57,9 +58,9 @@ void CheckState(const bool given[256], size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static QuietHost host;
-  emulated::AttachHost(host);
-  emulated::ResetMachine();
-  for (auto& row : emulated::PC.cells)
+  emulated::Attach(test_support::PC, host);
+  emulated::ResetMachine(test_support::PC);
+  for (auto& row : test_support::PC.cells)
     for (emulated::Cell& cell : row) cell = kUntouched;
   // The marker glyph counts as given: the stream may draw it itself.
   TextAttribute = 0x3C;
@@ -71,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Checking the whole screen after every byte would make long inputs slow
     // without finding more: every byte checks the cursor, the screen now and then.
     if (i % 64 == 63 || i + 1 == size) CheckState(given, i);
-    else if (emulated::PC.cursorColumn < 1 || emulated::PC.cursorColumn > emulated::kColumns ||
-             emulated::PC.cursorRow < 1 || emulated::PC.cursorRow > emulated::kRows)
+    else if (test_support::PC.cursorColumn < 1 || test_support::PC.cursorColumn > emulated::kColumns ||
+             test_support::PC.cursorRow < 1 || test_support::PC.cursorRow > emulated::kRows)
       CheckState(given, i);
   }
   return 0;

@@ -21,6 +21,7 @@
 #include "fuzz/run_folder.h"
 #include "platform/emulated/machine.h"
 #include "run/questions.h"
+#include "support/test_pc.h"
 
 using fuzz_support::Finding;
 
@@ -88,16 +89,16 @@ class FuzzHost : public emulated::Host {
 
 // The last key character that the program read, or -1 when it read none.
 int LastKeyRead(const FuzzHost& host) {
-  const size_t read = host.typed.size() - static_cast<size_t>(emulated::PC.keyCount);
+  const size_t read = host.typed.size() - static_cast<size_t>(test_support::PC.keyCount);
   if (read == 0) return -1;
   const emulated::Key& last = host.typed[read - 1];
-  if (last.character != 0 || emulated::PC.scanCodePending) return last.character;
+  if (last.character != 0 || test_support::PC.scanCodePending) return last.character;
   return last.scanCode;
 }
 
 bool ScreenCleared() {
-  const emulated::Cell first = emulated::PC.cells[0][0];
-  for (const auto& row : emulated::PC.cells)
+  const emulated::Cell first = test_support::PC.cells[0][0];
+  for (const auto& row : test_support::PC.cells)
     for (const emulated::Cell& cell : row)
       if (cell.character != ' ' || cell.attribute != first.attribute) return false;
   return true;
@@ -133,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The program starts on zeroed data, as it does when loaded.
   for (AnswerText& answer : Answers) answer.length = 0;
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   FuzzHost host(steps);
-  const int status = emulated::RunProgramOnEmulatedPC(host, folder.fd());
+  const int status = emulated::RunProgramOnEmulatedPC(test_support::PC, host, folder.folder());
 
   CheckAnswers();
   if (!folder.StrayNames().empty()) Finding("a file landed beside the run's folder: " + folder.StrayNames()[0]);

@@ -23,11 +23,10 @@ static std::string ScratchParent() { return access("/dev/shm", W_OK) == 0 ? "/de
 
 RunFolder::RunFolder() : parent_(ScratchParent()), path_(parent_.File("run")) {
   if (mkdir(path_.c_str(), 0755) != 0) Finding("cannot make " + path_);
-  fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) Finding("cannot open " + path_);
+  if (folder_.Open(path_) != 0) Finding("cannot open " + path_);
 }
 
-RunFolder::~RunFolder() { close(fd_); }
+RunFolder::~RunFolder() = default;
 
 std::vector<std::string> RunFolder::Names() const { return test_support::FolderNames(path_); }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/run_folder.h"
 #include "support/scratch_dir.h"
 
 namespace fuzz_support {
@@ -16,7 +17,7 @@ class RunFolder {
   RunFolder(const RunFolder&) = delete;
   RunFolder& operator=(const RunFolder&) = delete;
 
-  int fd() const { return fd_; }
+  const files::RunFolder& folder() const { return folder_; }
   const std::string& path() const { return path_; }
   // Entries of the run folder, and of its parent other than the run folder, sorted.
   std::vector<std::string> Names() const;
@@ -28,7 +29,7 @@ class RunFolder {
  private:
   test_support::ScratchDir parent_;
   std::string path_;
-  int fd_ = -1;
+  files::RunFolder folder_;
 };
 
 // Stops the process with a message: libFuzzer and the corpus test both take an

@@ -16,6 +16,7 @@
 #include "fuzz/run_folder.h"
 #include "platform/emulated/machine.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -34,11 +35,8 @@ bool WriteWithAbbreviation(const AnswerText& abbreviation) {
 
 TEST(AbbreviationNames, EveryPossibleAnswerGivesOneFileInTheFolder) {
   fuzz_support::RunFolder folder;
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(folder.path().c_str()), 0);  // the file goes to the current directory
   test_support::TestHost host;
-  emulated::AttachHost(host);
+  emulated::Attach(test_support::PC, host, folder.folder());
 
   std::vector<AnswerText> answers;
   answers.push_back(AnswerText{});
@@ -77,7 +75,6 @@ TEST(AbbreviationNames, EveryPossibleAnswerGivesOneFileInTheFolder) {
     folder.Empty();
   }
   EXPECT_EQ(failures, 0);
-  ASSERT_EQ(chdir(previous), 0);
 }
 
 }  // namespace

@@ -378,10 +378,10 @@ TEST_F(FaultMatrix, ANameThatTheFileSystemRefuses) {
 TEST_F(FaultMatrix, TheRunFolderCheckFindsWhatTheWriteWouldFind) {
   REQUIRE_ROOT("it mounts file systems and runs a check as another user");
   const auto check = [](const std::string& folder, std::string* reason) {
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int error = dirFd < 0 ? errno : files::FolderRefusal(dirFd, 4096);
-    if (dirFd >= 0) close(dirFd);
-    if (error != 0) *reason = strerror(error);
+    files::RunFolder runFolder;
+    files::Error error = runFolder.Open(folder);
+    if (error == 0) error = files::FolderRefusal(runFolder, 4096);
+    if (error != 0) *reason = files::ErrorText(error);
     return error == 0;
   };
   std::string reason;
@@ -404,9 +404,9 @@ TEST_F(FaultMatrix, TheRunFolderCheckFindsWhatTheWriteWouldFind) {
     EXPECT_FALSE(check(run.path(), &reason));
     EXPECT_EQ(reason, strerror(ENOSPC));
     EXPECT_EQ(FolderNames(run.path()), std::vector<std::string>{"filler"});
-    const int dirFd = open(run.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    EXPECT_EQ(files::FolderRefusal(dirFd), 0) << "a file can still be made there";
-    close(dirFd);
+    files::RunFolder runFolder;
+    ASSERT_EQ(runFolder.Open(run.path()), 0);
+    EXPECT_EQ(files::FolderRefusal(runFolder), 0) << "a file can still be made there";
   }
   {
     SCOPED_TRACE("a read-only mount");

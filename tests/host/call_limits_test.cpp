@@ -18,9 +18,11 @@
 #include "platform/door/call_limits.h"
 #include "platform/door/call_outcome.h"
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "support/example_run.h"
 #include "support/files.h"
 #include "support/scratch_dir.h"
+#include "support/test_pc.h"
 
 namespace hosttest {
 namespace {
@@ -138,7 +140,7 @@ TEST(CallLimits, TheNoticeIsOnTheLastRowUntilAKey) {
   Story story;
   door::CallLimits limits(Settings(3600, 30, 60));
   story.host.SetLimits(limits);
-  emulated::PC.cells[23][0] = emulated::Cell{'Z', 0x07};
+  test_support::PC.cells[23][0] = emulated::Cell{'Z', 0x07};
   story.system.Add({Typed(31000, "a")});
   ASSERT_EQ(story.Run({ReadKey(), PauseFor(10)}), Ending::kProgramDone);
   ASSERT_EQ(Notices(story.link), "IDLE@30000 ");
@@ -163,7 +165,8 @@ struct WholeCall {
 
 WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
   const test_support::ScratchDir folder;
-  const int dirFd = open(folder.path().c_str(), O_RDONLY | O_DIRECTORY);
+  files::RunFolder runFolder;
+  runFolder.Open(folder.path());
   WholeCall call;
   Story story(ansi::AnsiBbsProfile(true));
   door::CallLimitSettings settings = door::DoorCallLimits(seconds(timeLeftS), seconds(300), seconds(60));
@@ -176,14 +179,13 @@ WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
   door::CallLimits limits(settings);
   story.host.SetLimits(limits);
   story.system.Add({Typed(typedAtMs, test_support::ExampleTyped())});
-  emulated::SetFilePlacement(emulated::FilePlacement::kBesideEarlier);
   int status = emulated::kStoppedWaiting;
   try {
     story.host.Start();
-    status = emulated::RunProgramOnEmulatedPC(story.host, dirFd);
+    status = emulated::RunProgramOnEmulatedPC(test_support::PC, story.host, runFolder,
+                                              emulated::FilePlacement::kBesideEarlier);
   } catch (const emulated::RunStopped&) {
   }
-  emulated::SetFilePlacement(emulated::FilePlacement::kReplaceEarlier);
   const bool written = emulated::WrittenFileName()[0] != 0;
   EXPECT_EQ(written, folder.Names() == std::vector<std::string>{"ab-app.nfo"});
   call.outcome = door::ConcludeCall(status, story.host.Ending(), 0, written);
@@ -194,7 +196,6 @@ WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
       if (story.link.sent[i].find(text) != std::string::npos)
         call.notices += std::string(name) + "@" + std::to_string(story.link.sentAt[i].count()) + " ";
   call.endedAt = story.system.Elapsed();
-  close(dirFd);
   return call;
 }
 

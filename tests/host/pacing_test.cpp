@@ -15,10 +15,11 @@
 #include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
 #include "platform/host/live_host.h"
+#include "support/test_pc.h"
 
 namespace {
 
-using emulated::PC;
+using test_support::PC;
 
 // One fade step: every colour a little darker, as the palette fade writes the DAC.
 void DarkenDac() {
@@ -30,7 +31,7 @@ void DarkenDac() {
 TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
   for (const bool palette : {true, false}) {
     SCOPED_TRACE(palette ? "settable palette" : "recoloured cells");
-    emulated::ResetMachine();
+    emulated::ResetMachine(test_support::PC);
     PC.cells[10][10] = emulated::Cell{'X', 0x1E};
     const emulated::Machine before = PC;
     const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(palette);
@@ -38,7 +39,7 @@ TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
     ansi::KeyDecoder decoder(profile);
     hosttest::ScriptedLink link;
     hosttest::ScriptedSystem system(link);
-    host::LiveHost host(renderer, decoder, link, system);
+    host::LiveHost host(test_support::PC, renderer, decoder, link, system);
     host.Start();
     ASSERT_EQ(link.sent.size(), 1u);
 

@@ -2,6 +2,7 @@
 
 #include "platform/emulated/machine.h"
 #include "platform/platform.h"
+#include "support/test_pc.h"
 
 namespace hosttest {
 
@@ -23,9 +24,9 @@ std::string KeyName(int character) {
 }
 
 Story::Story(const ansi::TerminalProfile& profile, int escapeTimeoutMs)
-    : renderer(profile), decoder(profile, escapeTimeoutMs), host(renderer, decoder, link, system) {
-  emulated::ResetMachine();
-  emulated::AttachHost(host);
+    : renderer(profile), decoder(profile, escapeTimeoutMs), host(test_support::PC, renderer, decoder, link, system) {
+  emulated::ResetMachine(test_support::PC);
+  emulated::Attach(test_support::PC, host);
 }
 
 Ending Story::Run(const std::vector<Step>& steps) {
@@ -49,7 +50,7 @@ Ending Story::Run(const std::vector<Step>& steps) {
           break;
         case Step::Kind::kChangeScreen:
           ++changes_;
-          emulated::PC.cells[0][changes_ % emulated::kColumns] = emulated::Cell{static_cast<uint8_t>('A' + changes_ % 26), 0x1E};
+          test_support::PC.cells[0][changes_ % emulated::kColumns] = emulated::Cell{static_cast<uint8_t>('A' + changes_ % 26), 0x1E};
           break;
       }
     }

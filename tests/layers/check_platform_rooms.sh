@@ -18,10 +18,10 @@ declare -A may_include=(
   [vga]="emulated"
   [ansi]="emulated keys codepage frames ecma48"
   [host]="ansi emulated keys"
-  [replay]="ansi vga emulated keys codepage"
+  [replay]="ansi vga emulated keys codepage files"
   [terminal]="host ansi emulated keys codepage files"
   [door]="host ansi emulated keys codepage files"
-  [web]="vga emulated keys codepage frames"
+  [web]="vga emulated keys codepage frames files"
   [entry]="terminal door ansi"
   [dos]="platform.h run"
 )

@@ -22,6 +22,7 @@
 #include "support/replay_run.h"
 #include "support/scripts.h"
 #include "support/terminal_screen.h"
+#include "support/test_pc.h"
 #include "support/waits.h"
 
 using namespace test_support;
@@ -102,12 +103,12 @@ bool SameColour(const VTermColor& a, const VTermColor& b) {
 // dumped PC, and the cursor at the dump's.
 std::string CompareWithDump(const TerminalScreen& played, const Dump& dump, const std::string& dumpText) {
   std::string error;
-  emulated::ResetMachine();
-  if (!replay::LoadScreen(dumpText, &error)) return "dump: " + error;
+  emulated::ResetMachine(test_support::PC);
+  if (!replay::LoadScreen(dumpText, test_support::PC, &error)) return "dump: " + error;
   ansi::FrameRenderer renderer(ansi::XtermProfile(ansi::ColourMode::kTrueColour, true));
   renderer.Resize(emulated::kColumns, emulated::kRows);
   std::string frame = "\x1b[?7l";
-  renderer.Render(emulated::PC, true, false, frame);
+  renderer.Render(test_support::PC, true, false, frame);
   TerminalScreen expected(emulated::kColumns, emulated::kRows);
   expected.Write(frame);
   for (int row = 1; row <= emulated::kRows; ++row) {

@@ -17,6 +17,7 @@
 #include "support/files.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
+#include "support/test_pc.h"
 
 using namespace test_support;
 
@@ -64,11 +65,11 @@ Image RunForPicture(const std::string& script, const std::vector<std::string>& p
 // The rasteriser's own picture of the machine a dump describes, at 1x.
 std::vector<uint8_t> PictureOfDump(const std::string& dumpText, vga::DotClock dots, uint64_t milliseconds,
                                    bool showCursor) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   std::string error;
-  EXPECT_TRUE(replay::LoadScreen(dumpText, &error)) << error;
+  EXPECT_TRUE(replay::LoadScreen(dumpText, test_support::PC, &error)) << error;
   std::vector<uint8_t> rgba(static_cast<size_t>(vga::PictureWidth(dots)) * vga::kPictureHeight * 4);
-  vga::DrawPicture(emulated::PC, dots, vga::PhaseAt(milliseconds), showCursor, rgba.data());
+  vga::DrawPicture(test_support::PC, dots, vga::PhaseAt(milliseconds), showCursor, rgba.data());
   return rgba;
 }
 

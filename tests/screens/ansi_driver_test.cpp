@@ -9,16 +9,17 @@
 #include "platform/emulated/machine.h"
 #include "platform/platform.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
-using emulated::PC;
+using test_support::PC;
 
 namespace {
 
 class AnsiDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    emulated::ResetMachine();
-    emulated::AttachHost(host_);
+    emulated::ResetMachine(test_support::PC);
+    emulated::Attach(test_support::PC, host_);
     TextAttribute = 0x1E;
     // Every row carries its own letter, so erases and scrolls show.
     for (int row = 1; row <= 25; ++row)

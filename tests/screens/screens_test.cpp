@@ -23,8 +23,9 @@
 #include "support/replay_run.h"
 #include "support/scripts.h"
 #include "support/test_host.h"
+#include "support/test_pc.h"
 
-using emulated::PC;
+using test_support::PC;
 
 namespace {
 
@@ -167,8 +168,8 @@ void ExpectLogo(const Picture& picture) {
 class ScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    emulated::ResetMachine();
-    emulated::AttachHost(host_);
+    emulated::ResetMachine(test_support::PC);
+    emulated::Attach(test_support::PC, host_);
     TextAttribute = 0x07;
   }
   static Picture Show(uint16_t kind) {
@@ -259,7 +260,7 @@ bool EndsWith(const LongText& chunk, const std::string& suffix) {
 
 TEST_F(ScreensTest, ChunksKeepTheJointRules) {
   for (const Screen& screen : kScreens) {
-    emulated::ResetMachine();
+    emulated::ResetMachine(test_support::PC);
     ClearScreen();
     for (int n = screen.chunks.first; n <= screen.chunks.last; ++n) {
       SCOPED_TRACE(std::string(screen.name) + " screen, chunk " + std::to_string(n));
@@ -320,7 +321,7 @@ TEST_F(ScreensTest, LineBreaksBetweenChunksChangeNothing) {
     SCOPED_TRACE(screen.name);
     const Picture shown = Show(screen.kind);
     // The same chunks with no line breaks at all.
-    emulated::ResetMachine();
+    emulated::ResetMachine(test_support::PC);
     ClearScreen();
     for (int n = screen.chunks.first; n <= screen.chunks.last; ++n) Send(ScreenChunks[n - 1].chars, ScreenChunks[n - 1].length);
     EXPECT_TRUE(shown == TakePicture());
@@ -370,7 +371,7 @@ TEST_F(ScreensTest, PictureIsTheSameWhateverCameBefore) {
   for (uint8_t attribute : {0x00, 0x1E, 0x70, 0x4F}) {
     SCOPED_TRACE(testing::Message() << "TextAttribute " << int(attribute));
     for (const Screen& screen : kScreens) {
-      emulated::ResetMachine();
+      emulated::ResetMachine(test_support::PC);
       TextAttribute = attribute;
       EXPECT_TRUE(Show(screen.kind) == (screen.kind == kFormScreen ? form : closing)) << screen.name;
       EXPECT_EQ(TextAttribute, attribute) << "ShowScreen leaves TextAttribute alone";
@@ -424,7 +425,7 @@ TEST_F(ScreensTest, EachDeviceOperationIsChecked) {
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
     // What the chunks before the failure draw, with nothing after them.
-    emulated::ResetMachine();
+    emulated::ResetMachine(test_support::PC);
     ClearScreen();
     for (int n = 1; n <= c.lastChunkDrawn; ++n) {
       Send(ScreenChunks[n - 1].chars, ScreenChunks[n - 1].length);
@@ -432,7 +433,7 @@ TEST_F(ScreensTest, EachDeviceOperationIsChecked) {
     }
     const Picture expected = TakePicture();
 
-    emulated::ResetMachine();
+    emulated::ResetMachine(test_support::PC);
     host_.standardOutput.clear();
     emulated::FailConsoleDeviceOperation(c.operation, c.code);
     int status = -1;

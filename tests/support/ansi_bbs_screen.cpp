@@ -6,6 +6,7 @@
 #include "platform/ansi/colours.h"
 #include "platform/ansi/frame_renderer.h"
 #include "platform/emulated/machine.h"
+#include "support/test_pc.h"
 
 namespace test_support {
 
@@ -34,10 +35,10 @@ PcScreen FromPc() {
   PcScreen screen;
   for (int row = 0; row < 25; ++row)
     for (int column = 0; column < 80; ++column) {
-      screen.characters[row][column] = emulated::PC.cells[row][column].character;
-      screen.attributes[row][column] = emulated::PC.cells[row][column].attribute;
+      screen.characters[row][column] = test_support::PC.cells[row][column].character;
+      screen.attributes[row][column] = test_support::PC.cells[row][column].attribute;
     }
-  memcpy(screen.dac, emulated::PC.dac.entries, sizeof screen.dac);
+  memcpy(screen.dac, test_support::PC.dac.entries, sizeof screen.dac);
   return screen;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/emulated/machine.h"
+#include "support/test_pc.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ Picture Draw(const emulated::Machine& pc, DotClock dots, vga::Phase phase = {tru
 
 // A blank colour text screen: blanks in 07, the standard palette and map.
 emulated::Machine BlankPC() {
-  emulated::ResetMachine();
-  return emulated::PC;
+  emulated::ResetMachine(test_support::PC);
+  return test_support::PC;
 }
 
 constexpr std::array<uint8_t, 3> kBlack{0, 0, 0}, kBlue{0, 0, 170}, kBrown{170, 85, 0}, kLightGrey{170, 170, 170},

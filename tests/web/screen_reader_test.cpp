@@ -1,6 +1,7 @@
 // The page's text view of the screen, on the real program's screens: every
 // field's label and size as the question table gives them, and what a screen
 // reader says at each key wait of whole runs.
+#include "platform/files/run_folder.h"
 #include "platform/web/screen_reader.h"
 
 #include <fcntl.h>
@@ -14,10 +15,11 @@
 #include "run/questions.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
+#include "support/test_pc.h"
 
 namespace {
 
-using emulated::PC;
+using test_support::PC;
 
 // Types a key script one step at each key wait, and keeps what the reader says
 // there and what it would say of the screen once the file is written.
@@ -51,10 +53,10 @@ class ReadingHost : public emulated::Host {
 
 int RunReading(ReadingHost& host) {
   test_support::ScratchDir dir;
-  const int folder = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-  emulated::ResetMachine();
-  const int status = emulated::RunProgramOnEmulatedPC(host, folder);
-  close(folder);
+  files::RunFolder runFolder;
+  runFolder.Open(dir.path());
+  emulated::ResetMachine(test_support::PC);
+  const int status = emulated::RunProgramOnEmulatedPC(test_support::PC, host, runFolder);
   return status;
 }
 
@@ -137,7 +139,7 @@ TEST(ScreenReader, KeysThatChangeLittleOrNothing) {
 }
 
 TEST(ScreenReader, ScreenTextKeepsTheRowsUpToTheLastThatIsNotBlank) {
-  emulated::ResetMachine();
+  emulated::ResetMachine(test_support::PC);
   const char* rows[] = {"C:\\>morvisk", "", "  two  blanks  "};
   for (int row = 0; row < 3; ++row)
     for (int i = 0; rows[row][i]; ++i) PC.cells[row][i].character = static_cast<uint8_t>(rows[row][i]);

@@ -60,25 +60,25 @@ std::string PathIn(const char* dir, const char* name) {
 
 // The program on the emulated PC for the caller, from the first frame to the
 // caller's terminal left sane; the call's ending.
-CallOutcome RunCall(const Options& options, const DropFile& drop, int dirFd, Link& link, ansi::KeyDecoder& decoder,
-                    const Settled& settled) {
+CallOutcome RunCall(const Options& options, const DropFile& drop, const files::RunFolder& folder, Link& link,
+                    ansi::KeyDecoder& decoder, const Settled& settled) {
   const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(settled.palette);
   ansi::FrameRenderer renderer(profile);
   link.SetSize(settled.columns, settled.rows);
   CallLimits limits(DoorCallLimits(std::chrono::seconds(drop.secondsLeft), std::chrono::seconds(options.idleNotice),
                                    std::chrono::seconds(options.idleEnd)));
 
-  emulated::ResetMachine();
-  // Many callers share the folder: none replaces another's application.
-  emulated::SetFilePlacement(emulated::FilePlacement::kBesideEarlier);
+  emulated::Machine pc;
+  emulated::ResetMachine(pc);
   host::PosixSystem system;
-  host::LiveHost host(renderer, decoder, link, system);
+  host::LiveHost host(pc, renderer, decoder, link, system);
   host.SetLimits(limits);
   int status;
   try {
     host.Start();
     host.TypeAhead(settled.typed);
-    status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+    // Many callers share the folder: none replaces another's application.
+    status = emulated::RunProgramOnEmulatedPC(pc, host, folder, emulated::FilePlacement::kBesideEarlier);
   } catch (const emulated::RunStopped&) {
     status = emulated::kStoppedWaiting;
   }
@@ -143,23 +143,21 @@ int RunDoor(int argc, char** argv) {
   }
   log.SetCall(drop.node, drop.alias);
 
-  // A file-size limit shows as a failed write, not as a killed process: from the
-  // folder's check on, which writes a block.
-  signal(SIGXFSZ, SIG_IGN);
   // The folder before anything reaches the caller: a caller is never given a
   // form whose answers cannot be kept. A block's worth is more than any
-  // application file.
-  const int dirFd = open(options.dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (const int error = dirFd < 0 ? errno : files::FolderRefusal(dirFd, 4096)) {
-    log.Line("cannot write in the folder " + FromUtf8(options.dir) + ": " + strerror(error));
-    if (dirFd >= 0) close(dirFd);
+  // application file. A file-size limit shows as a failed write from the
+  // folder's opening on, not as a killed process.
+  files::RunFolder folder;
+  files::Error error = folder.Open(options.dir);
+  if (error == 0) error = files::FolderRefusal(folder, 4096);
+  if (error != 0) {
+    log.Line("cannot write in the folder " + FromUtf8(options.dir) + ": " + files::ErrorText(error));
     return EX_UNAVAILABLE;
   }
   CallerConnection caller;
   int status = 0;
   if (!ReachCaller(options, drop, &caller, &fault, &status)) {
     log.Line((status == EX_USAGE ? "the drop file " + FromUtf8(options.dropFile) + " is not usable: " : "") + fault);
-    close(dirFd);
     return status;
   }
   log.CallerOn(caller.input, caller.output);
@@ -167,7 +165,6 @@ int RunDoor(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   if (!host::InstallSignalHandlers()) {
     log.Line("cannot set up signal handling");
-    close(dirFd);
     return EX_UNAVAILABLE;
   }
   // A door has no shell to stop it for.
@@ -176,7 +173,6 @@ int RunDoor(int argc, char** argv) {
   Link link(caller.input, caller.output, caller.telnet);
   if (!link.TakeTerminal()) {
     log.Line(std::string("cannot set the modes of the caller's terminal: ") + strerror(errno));
-    close(dirFd);
     return EX_UNAVAILABLE;
   }
   ansi::KeyDecoder decoder(ansi::AnsiBbsProfile(false));
@@ -185,8 +181,7 @@ int RunDoor(int argc, char** argv) {
            std::to_string(settled.columns) + "x" + std::to_string(settled.rows) + " (" + settled.source + ")" +
            (settled.palette ? ", palette settable" : "") + (drop.ansi ? "" : ", asked for ASCII (the form is ANSI)"));
 
-  const CallOutcome outcome = RunCall(options, drop, dirFd, link, decoder, settled);
-  close(dirFd);
+  const CallOutcome outcome = RunCall(options, drop, folder, link, decoder, settled);
   if (const char* written = emulated::WrittenFileName(); written[0] != 0)
     log.Line("wrote " + PathIn(options.dir, written));
   if (const emulated::FileFailure failure = emulated::LastFileFailure(); failure.name[0] != 0)

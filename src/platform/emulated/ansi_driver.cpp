@@ -88,36 +88,36 @@ void SelectColours(const ecma48::Sequence& sequence) {
 
 void ClearWholeScreen() {
   const uint8_t attribute = CurrentAttribute();
-  for (auto& row : PC.cells)
+  for (auto& row : Pc().cells)
     for (Cell& cell : row) cell = Cell{' ', attribute};
-  PC.cursorColumn = 1;
-  PC.cursorRow = 1;
+  Pc().cursorColumn = 1;
+  Pc().cursorRow = 1;
 }
 
 void EraseToEndOfRow() {
   const uint8_t attribute = CurrentAttribute();
-  for (int column = PC.cursorColumn; column <= kColumns; ++column)
-    PC.cells[PC.cursorRow - 1][column - 1] = Cell{' ', attribute};
+  for (int column = Pc().cursorColumn; column <= kColumns; ++column)
+    Pc().cells[Pc().cursorRow - 1][column - 1] = Cell{' ', attribute};
 }
 
 void Perform(const ecma48::Sequence& sequence) {
   switch (sequence.final) {
     case 'H':
     case 'f':
-      PC.cursorRow = static_cast<uint8_t>(Clamp(Count(sequence, 0), 1, kRows));
-      PC.cursorColumn = static_cast<uint8_t>(Clamp(Count(sequence, 1), 1, kColumns));
+      Pc().cursorRow = static_cast<uint8_t>(Clamp(Count(sequence, 0), 1, kRows));
+      Pc().cursorColumn = static_cast<uint8_t>(Clamp(Count(sequence, 1), 1, kColumns));
       break;
     case 'A':
-      PC.cursorRow = static_cast<uint8_t>(Clamp(PC.cursorRow - Count(sequence, 0), 1, kRows));
+      Pc().cursorRow = static_cast<uint8_t>(Clamp(Pc().cursorRow - Count(sequence, 0), 1, kRows));
       break;
     case 'B':
-      PC.cursorRow = static_cast<uint8_t>(Clamp(PC.cursorRow + Count(sequence, 0), 1, kRows));
+      Pc().cursorRow = static_cast<uint8_t>(Clamp(Pc().cursorRow + Count(sequence, 0), 1, kRows));
       break;
     case 'C':
-      PC.cursorColumn = static_cast<uint8_t>(Clamp(PC.cursorColumn + Count(sequence, 0), 1, kColumns));
+      Pc().cursorColumn = static_cast<uint8_t>(Clamp(Pc().cursorColumn + Count(sequence, 0), 1, kColumns));
       break;
     case 'D':
-      PC.cursorColumn = static_cast<uint8_t>(Clamp(PC.cursorColumn - Count(sequence, 0), 1, kColumns));
+      Pc().cursorColumn = static_cast<uint8_t>(Clamp(Pc().cursorColumn - Count(sequence, 0), 1, kColumns));
       break;
     case 'J':
       ClearWholeScreen();
@@ -126,12 +126,12 @@ void Perform(const ecma48::Sequence& sequence) {
       EraseToEndOfRow();
       break;
     case 's':
-      State.savedColumn = PC.cursorColumn;
-      State.savedRow = PC.cursorRow;
+      State.savedColumn = Pc().cursorColumn;
+      State.savedRow = Pc().cursorRow;
       break;
     case 'u':
-      PC.cursorColumn = State.savedColumn;
-      PC.cursorRow = State.savedRow;
+      Pc().cursorColumn = State.savedColumn;
+      Pc().cursorRow = State.savedRow;
       break;
     case 'm':
       SelectColours(sequence);
@@ -144,21 +144,21 @@ void Perform(const ecma48::Sequence& sequence) {
 void DrawText(uint8_t byte) {
   switch (byte) {
     case 7:
-      ++PC.bells;
+      ++Pc().bells;
       CurrentHost().Bell();
       break;
     case 8:
-      if (PC.cursorColumn > 1) --PC.cursorColumn;
+      if (Pc().cursorColumn > 1) --Pc().cursorColumn;
       break;
     case 9:
       do DrawAtCursor(' ', CurrentAttribute());
-      while ((PC.cursorColumn - 1) % 8 != 0);
+      while ((Pc().cursorColumn - 1) % 8 != 0);
       break;
     case 10:
       LineFeed(CurrentAttribute());
       break;
     case 13:
-      PC.cursorColumn = 1;
+      Pc().cursorColumn = 1;
       break;
     default:
       DrawAtCursor(byte, CurrentAttribute());

@@ -6,35 +6,33 @@ uint8_t TextAttribute;
 
 namespace emulated {
 
-Machine PC;
-
 static bool OnScreen(int column, int row) {
   return column >= 1 && column <= kColumns && row >= 1 && row <= kRows;
 }
 
 static void BlankRow(int row, uint8_t attribute) {
-  for (Cell& cell : PC.cells[row - 1]) cell = Cell{' ', attribute};
+  for (Cell& cell : Pc().cells[row - 1]) cell = Cell{' ', attribute};
 }
 
 void ScrollUp(uint8_t blankAttribute) {
   for (int row = 1; row < kRows; ++row)
-    for (int column = 0; column < kColumns; ++column) PC.cells[row - 1][column] = PC.cells[row][column];
+    for (int column = 0; column < kColumns; ++column) Pc().cells[row - 1][column] = Pc().cells[row][column];
   BlankRow(kRows, blankAttribute);
 }
 
 void LineFeed(uint8_t blankAttribute) {
-  if (PC.cursorRow < kRows)
-    ++PC.cursorRow;
+  if (Pc().cursorRow < kRows)
+    ++Pc().cursorRow;
   else
     ScrollUp(blankAttribute);
 }
 
 void DrawAtCursor(uint8_t character, uint8_t attribute) {
-  PC.cells[PC.cursorRow - 1][PC.cursorColumn - 1] = Cell{character, attribute};
-  if (PC.cursorColumn < kColumns) {
-    ++PC.cursorColumn;
+  Pc().cells[Pc().cursorRow - 1][Pc().cursorColumn - 1] = Cell{character, attribute};
+  if (Pc().cursorColumn < kColumns) {
+    ++Pc().cursorColumn;
   } else {
-    PC.cursorColumn = 1;
+    Pc().cursorColumn = 1;
     LineFeed(attribute);
   }
 }
@@ -42,17 +40,17 @@ void DrawAtCursor(uint8_t character, uint8_t attribute) {
 static void ConsoleWrite(uint8_t character) {
   switch (character) {
     case 7:
-      ++PC.bells;
+      ++Pc().bells;
       CurrentHost().Bell();
       break;
     case 8:
-      if (PC.cursorColumn > 1) --PC.cursorColumn;
+      if (Pc().cursorColumn > 1) --Pc().cursorColumn;
       break;
     case 10:
       LineFeed(TextAttribute);
       break;
     case 13:
-      PC.cursorColumn = 1;
+      Pc().cursorColumn = 1;
       break;
     default:
       DrawAtCursor(character, TextAttribute);
@@ -61,7 +59,7 @@ static void ConsoleWrite(uint8_t character) {
 
 void TakeBreakIfPending() {
   if (!BreakPending()) return;
-  ResetKeyboard();
+  ResetKeyboard(Pc());
   ConsoleWrite('^');
   ConsoleWrite('C');
   ConsoleWrite(13);
@@ -77,23 +75,23 @@ void SetForeground(uint8_t colour) { TextAttribute = static_cast<uint8_t>((TextA
 
 void ClearScreen() {
   for (int row = 1; row <= kRows; ++row) BlankRow(row, TextAttribute);
-  PC.cursorColumn = 1;
-  PC.cursorRow = 1;
+  Pc().cursorColumn = 1;
+  Pc().cursorRow = 1;
 }
 
 void MoveCursor(uint8_t column, uint8_t row) {
   if (!OnScreen(column, row)) return;
-  PC.cursorColumn = column;
-  PC.cursorRow = row;
+  Pc().cursorColumn = column;
+  Pc().cursorRow = row;
 }
 
-uint8_t CursorColumn() { return PC.cursorColumn; }
-uint8_t CursorRow() { return PC.cursorRow; }
+uint8_t CursorColumn() { return Pc().cursorColumn; }
+uint8_t CursorRow() { return Pc().cursorRow; }
 
 void InsertLine() {
-  for (int row = kRows; row > PC.cursorRow; --row)
-    for (int column = 0; column < kColumns; ++column) PC.cells[row - 1][column] = PC.cells[row - 2][column];
-  BlankRow(PC.cursorRow, TextAttribute);
+  for (int row = kRows; row > Pc().cursorRow; --row)
+    for (int column = 0; column < kColumns; ++column) Pc().cells[row - 1][column] = Pc().cells[row - 2][column];
+  BlankRow(Pc().cursorRow, TextAttribute);
 }
 
 void WriteChar(uint8_t character) {
@@ -113,7 +111,7 @@ void WriteLineBreak() {
 
 void PlaceCell(uint8_t column, uint8_t row, uint8_t character, uint8_t attribute) {
   TakeBreakIfPending();
-  if (OnScreen(column, row)) PC.cells[row - 1][column - 1] = Cell{character, attribute};
+  if (OnScreen(column, row)) Pc().cells[row - 1][column - 1] = Cell{character, attribute};
 }
 
 void Pause(uint16_t milliseconds) {

@@ -7,12 +7,6 @@
 // where the process may give them; only in a folder where no file can be made is
 // an earlier file truncated and written in place, as DOS does. Beside, an earlier
 // file is never touched: the file takes the first free name of a numbered series.
-#include <errno.h>
-#include <fcntl.h>
-#include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "platform/codepage/cp437.h"
@@ -22,24 +16,17 @@
 
 namespace emulated {
 
+using files::kAccessDenied;
+
 // Where each operation reports itself in the run-time error report.
 enum : uint16_t { kCreateLocation = 0x0120, kWriteLocation = 0x0160, kCloseLocation = 0x01A0 };
-
-enum : uint8_t {
-  kFileNotFound = 2,
-  kPathNotFound = 3,
-  kTooManyOpenFiles = 4,
-  kAccessDenied = 5,
-  kDiskWriteError = 101,
-  kWriteProtected = 150,
-};
 
 constexpr size_t kBufferSize = 128;  // a DOS text file's buffer
 // Beside earlier files: past this many of one name, the folder is not one to keep adding to.
 constexpr int kMostNumberedNames = 9999;
 
 static struct {
-  int fd = -1;
+  files::File file = files::kNoFile;
   std::string temporaryName;  // empty for a file written in place
   std::string targetName;
   bool inPlace = false;  // the target itself, truncated: nothing to place at the close
@@ -47,48 +34,27 @@ static struct {
   size_t buffered = 0;
 } OpenFile;
 
-static int DirectoryFd = AT_FDCWD;
+static const files::RunFolder NoFolder;  // outside a run: every operation fails
+static const files::RunFolder* Folder = &NoFolder;
 static FilePlacement Placement = FilePlacement::kReplaceEarlier;
 static std::string WrittenName;  // for the door's log and the web page's download
 static std::string FailedName;
 // The reason is kept as the error's number, or a text of our own, and put in words
 // only when asked: the web page never asks, so its program carries no table of
 // the system's messages.
-static int FailedError;
+static files::Error FailedError;
 static const char* FailedReason = "";
 
-void SetRunDirectory(int dirFd) { DirectoryFd = dirFd; }
-int RunDirectory() { return DirectoryFd; }
-void SetFilePlacement(FilePlacement placement) { Placement = placement; }
-
-uint8_t DosErrorCode(int error) {
-  switch (error) {
-    case ENOENT:
-      return kFileNotFound;
-    case ENOTDIR:
-    case EINVAL:
-    case EILSEQ:
-    case ENAMETOOLONG:
-      return kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kTooManyOpenFiles;
-    case EROFS:
-      return kWriteProtected;
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-    case EIO:
-      return kDiskWriteError;
-    default:
-      return kAccessDenied;  // EACCES, EPERM, EISDIR, EEXIST, EBUSY, ELOOP, ...
-  }
+void SetRunFolder(const files::RunFolder& folder, FilePlacement placement) {
+  Folder = &folder;
+  Placement = placement;
 }
+void DetachRunFolder() { SetRunFolder(NoFolder, FilePlacement::kReplaceEarlier); }
 
 static void CloseAndRemoveTemporary() {
-  if (OpenFile.fd >= 0) close(OpenFile.fd);
-  if (!OpenFile.temporaryName.empty()) unlinkat(DirectoryFd, OpenFile.temporaryName.c_str(), 0);
-  OpenFile.fd = -1;
+  if (OpenFile.file != files::kNoFile) files::Close(OpenFile.file);
+  if (!OpenFile.temporaryName.empty()) files::Remove(*Folder, OpenFile.temporaryName);
+  OpenFile.file = files::kNoFile;
   OpenFile.temporaryName.clear();
   OpenFile.inPlace = false;
   OpenFile.buffered = 0;
@@ -104,22 +70,25 @@ void ResetFiles() {
 }
 
 const char* WrittenFileName() { return WrittenName.c_str(); }
-FileFailure LastFileFailure() { return {FailedName.c_str(), FailedError != 0 ? strerror(FailedError) : FailedReason}; }
+FileFailure LastFileFailure() {
+  return {FailedName.c_str(), FailedError != 0 ? files::ErrorText(FailedError) : FailedReason};
+}
 
 // reason: a text that lives for the whole run.
-static void Fail(uint8_t code, uint16_t location, const std::string& name, const char* reason, int error = 0) {
+static void Fail(uint8_t code, uint16_t location, const std::string& name, const char* reason,
+                 files::Error error = 0) {
   SetIOFailure(code, location);
   FailedName = name;
   FailedReason = reason;
   FailedError = error;
   CloseAndRemoveTemporary();
 }
-static void FailWithError(int error, uint16_t location, const std::string& name) {
-  Fail(DosErrorCode(error), location, name, "", error);
+static void FailWithError(files::Error error, uint16_t location, const std::string& name) {
+  Fail(files::DosErrorCode(error), location, name, "", error);
 }
 
 static bool Flush() {
-  if (const int error = files::WriteAll(OpenFile.fd, OpenFile.buffer, OpenFile.buffered)) {
+  if (const files::Error error = files::WriteAll(OpenFile.file, OpenFile.buffer, OpenFile.buffered)) {
     FailWithError(error, kWriteLocation, OpenFile.targetName);
     return false;
   }
@@ -129,7 +98,7 @@ static bool Flush() {
 
 static void Put(const uint8_t* chars, size_t length) {
   if (IOFailurePending()) return;
-  if (OpenFile.fd < 0) {
+  if (OpenFile.file == files::kNoFile) {
     SetIOFailure(103, kWriteLocation);  // file not open
     return;
   }
@@ -137,29 +106,6 @@ static void Put(const uint8_t* chars, size_t length) {
     if (OpenFile.buffered == kBufferSize && !Flush()) return;
     OpenFile.buffer[OpenFile.buffered++] = chars[i];
   }
-}
-
-// The new file gets the earlier one's permissions, owner and group. The owner and
-// group come first, as a change of owner clears set-id bits; a process that may not
-// give the owner may still give a group of its own, or else keeps its own.
-static void TakeOverAccess(int fd, const struct stat& earlier) {
-  if (fchown(fd, earlier.st_uid, earlier.st_gid) != 0) fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
-  fchmod(fd, earlier.st_mode & 0777);
-}
-
-// The open file's name beside its temporary one, which must not exist yet; 0 or
-// the system's error.
-static int LinkOpenFile(const std::string& name) {
-  if (linkat(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, name.c_str(), 0) == 0) return 0;
-#if defined(RENAME_NOREPLACE) && !defined(__EMSCRIPTEN__)
-  // A file system without hard links may still rename without replacing.
-  if ((errno == EPERM || errno == EOPNOTSUPP) &&
-      renameat2(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, name.c_str(), RENAME_NOREPLACE) == 0) {
-    OpenFile.temporaryName.clear();
-    return 0;
-  }
-#endif
-  return errno;
 }
 
 // NAME.EXT for the first, NAME.2.EXT, NAME.3.EXT, ... after it.
@@ -170,33 +116,30 @@ static std::string NumberedName(const std::string& name, int number) {
   return name.substr(0, dot) + "." + std::to_string(number) + name.substr(dot);
 }
 
-// Gives the complete file its name; the name given, or empty with *error set.
-static std::string PlaceFile(int* error) {
+// Gives the complete file its name, after which its temporary name is gone; the
+// name given, or empty with *error set.
+static std::string PlaceFile(files::Error* error) {
   if (Placement == FilePlacement::kBesideEarlier) {
     // A name is taken in one step that fails if it exists, so two runs at once
     // never take the same one.
     for (int number = 1; number <= kMostNumberedNames; ++number) {
       const std::string name = NumberedName(OpenFile.targetName, number);
-      *error = LinkOpenFile(name);
+      *error = files::PlaceBeside(*Folder, OpenFile.file, OpenFile.temporaryName, name);
       if (*error == 0) return name;
-      if (*error != EEXIST) return std::string();
+      if (!files::AlreadyExists(*error)) return std::string();
     }
     return std::string();
   }
   // Over an earlier file in one step.
-  if (renameat(DirectoryFd, OpenFile.temporaryName.c_str(), DirectoryFd, OpenFile.targetName.c_str()) != 0) {
-    *error = errno;
-    return std::string();
-  }
-  OpenFile.temporaryName.clear();
-  return OpenFile.targetName;
+  *error = files::Replace(*Folder, OpenFile.file, OpenFile.temporaryName, OpenFile.targetName);
+  return *error == 0 ? OpenFile.targetName : std::string();
 }
 
 }  // namespace emulated
 
 using namespace emulated;
 
-bool FileNameMayContain(uint8_t byte) { return byte != 0 && byte != '/'; }
+bool FileNameMayContain(uint8_t byte) { return files::NameMayContain(byte); }
 
 void CreateTextFile(const uint8_t* name, uint8_t length) {
   if (IOFailurePending()) return;
@@ -209,34 +152,28 @@ void CreateTextFile(const uint8_t* name, uint8_t length) {
   }
   const bool replacing = Placement == FilePlacement::kReplaceEarlier;
   // What the name is now; a symbolic link there is a name to replace, never a file to write through.
-  struct stat existing;
-  const bool exists = replacing && fstatat(DirectoryFd, target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  const files::NameState existing = replacing ? files::LookAt(*Folder, target) : files::NameState{};
   // DOS refuses a folder's name at the create, before anything is written.
-  if (exists && S_ISDIR(existing.st_mode)) return Fail(kAccessDenied, kCreateLocation, target, "a folder has that name");
-  const bool earlierFile = exists && S_ISREG(existing.st_mode);
+  if (existing.kind == files::NameKind::kFolder)
+    return Fail(kAccessDenied, kCreateLocation, target, "a folder has that name");
+  const bool earlierFile = existing.kind == files::NameKind::kFile;
   // DOS will not replace a read-only file, whoever asks; the rename at the close would.
-  if (earlierFile && (existing.st_mode & 0222) == 0)
-    return Fail(kAccessDenied, kCreateLocation, target, "the earlier file is read-only");
-#ifndef __EMSCRIPTEN__
-  // The web page's folder lives in memory and starts empty with each page: no
-  // killed run ever left a file there, and the listing would only weigh on the page.
-  files::RemoveAbandonedTemporaries(DirectoryFd);
-#endif
+  if (earlierFile && existing.readOnly) return Fail(kAccessDenied, kCreateLocation, target, "the earlier file is read-only");
+  files::RemoveAbandonedTemporaries(*Folder);
   std::string temporary;
-  int fd = files::OpenTemporary(DirectoryFd, &temporary);
-  if (fd >= 0) {
-    if (earlierFile) TakeOverAccess(fd, existing);
-    OpenFile.fd = fd;
+  files::File file = files::kNoFile;
+  const files::Error error = files::OpenTemporary(*Folder, &file, &temporary);
+  if (error == 0) {
+    if (earlierFile) files::TakeOverAccess(file, existing);
+    OpenFile.file = file;
     OpenFile.temporaryName = temporary;
     OpenFile.targetName = target;
     OpenFile.buffered = 0;
     return;
   }
-  const int error = errno;
-  if ((error == EACCES || error == EPERM) && earlierFile) {
-    fd = openat(DirectoryFd, target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-      OpenFile.fd = fd;
+  if (files::CreationRefused(error) && earlierFile) {
+    if (files::OpenInPlace(*Folder, target, &file) == 0) {
+      OpenFile.file = file;
       OpenFile.targetName = target;
       OpenFile.inPlace = true;
       OpenFile.buffered = 0;
@@ -255,28 +192,27 @@ void WriteTextFileLineBreak() {
 
 void CloseTextFile() {
   if (IOFailurePending()) return;
-  if (OpenFile.fd < 0) {
+  if (OpenFile.file == files::kNoFile) {
     SetIOFailure(103, kCloseLocation);
     return;
   }
   if (!Flush()) return;
-  if (fsync(OpenFile.fd) != 0) return FailWithError(errno, kCloseLocation, OpenFile.targetName);
+  if (const files::Error error = files::Sync(OpenFile.file)) return FailWithError(error, kCloseLocation, OpenFile.targetName);
   if (OpenFile.inPlace) {
-    const int fd = OpenFile.fd;
-    OpenFile.fd = -1;
+    const files::File file = OpenFile.file;
+    OpenFile.file = files::kNoFile;
     OpenFile.inPlace = false;
-    if (close(fd) != 0) return FailWithError(errno, kCloseLocation, OpenFile.targetName);
+    if (const files::Error error = files::Close(file)) return FailWithError(error, kCloseLocation, OpenFile.targetName);
     WrittenName = OpenFile.targetName;
     return;
   }
-  int error = 0;
+  files::Error error = 0;
   const std::string placed = PlaceFile(&error);
   if (placed.empty()) return FailWithError(error, kCloseLocation, OpenFile.targetName);
-  // The data are on the disk (the sync said so): what close says no longer changes the file.
-  close(OpenFile.fd);
-  OpenFile.fd = -1;
-  if (!OpenFile.temporaryName.empty()) unlinkat(DirectoryFd, OpenFile.temporaryName.c_str(), 0);  // linked beside
   OpenFile.temporaryName.clear();
+  // The data are on the disk (the sync said so): what close says no longer changes the file.
+  files::Close(OpenFile.file);
+  OpenFile.file = files::kNoFile;
   WrittenName = placed;
-  fsync(DirectoryFd);  // the name itself reaches the disk; a folder that cannot sync loses nothing here
+  files::SyncFolder(*Folder);  // the name itself reaches the disk
 }

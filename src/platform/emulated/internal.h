@@ -7,8 +7,13 @@
 
 namespace emulated {
 
+// The machine, host and folder of the run (or of Attach).
+extern Machine* RunningPc;
+inline Machine& Pc() { return *RunningPc; }
 Host& CurrentHost();
-int RunDirectory();
+void SetRunFolder(const files::RunFolder& folder, FilePlacement placement);
+// No folder: every file operation fails.
+void DetachRunFolder();
 
 // Ends the run through a pending Ctrl-Break, if there is one.
 void TakeBreakIfPending();
@@ -25,11 +30,9 @@ bool IOFailurePending();
 // Removes a temporary file left open by a run that ends early.
 void AbandonOpenFiles();
 
-void ResetKeyboard();
-void ResetVideo();
+void ResetKeyboard(Machine& pc);
+void ResetVideo(Machine& pc);
 void ResetFiles();
-void SetRunDirectory(int dirFd);
-uint8_t DosErrorCode(int error);
 void ResetIOCheck();
 
 }  // namespace emulated

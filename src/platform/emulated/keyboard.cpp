@@ -6,16 +6,16 @@ namespace emulated {
 
 static volatile sig_atomic_t BreakFlag;
 
-void ResetKeyboard() {
-  PC.keyCount = 0;
-  PC.scanCodePending = false;
-  PC.pendingScanCode = 0;
+void ResetKeyboard(Machine& pc) {
+  pc.keyCount = 0;
+  pc.scanCodePending = false;
+  pc.pendingScanCode = 0;
   BreakFlag = 0;
 }
 
 bool PushKey(Key key) {
-  if (PC.keyCount == kKeyBufferSize) return false;
-  PC.keys[PC.keyCount++] = key;
+  if (Pc().keyCount == kKeyBufferSize) return false;
+  Pc().keys[Pc().keyCount++] = key;
   return true;
 }
 
@@ -23,9 +23,9 @@ void RaiseBreak() { BreakFlag = 1; }
 bool BreakPending() { return BreakFlag != 0; }
 
 static Key PopKey() {
-  Key key = PC.keys[0];
-  for (int i = 1; i < PC.keyCount; ++i) PC.keys[i - 1] = PC.keys[i];
-  --PC.keyCount;
+  Key key = Pc().keys[0];
+  for (int i = 1; i < Pc().keyCount; ++i) Pc().keys[i - 1] = Pc().keys[i];
+  --Pc().keyCount;
   return key;
 }
 
@@ -35,30 +35,30 @@ using namespace emulated;
 
 uint8_t ReadKeyChar() {
   TakeBreakIfPending();
-  if (PC.scanCodePending) {
-    PC.scanCodePending = false;
-    return PC.pendingScanCode;
+  if (Pc().scanCodePending) {
+    Pc().scanCodePending = false;
+    return Pc().pendingScanCode;
   }
-  while (PC.keyCount == 0) {
-    PC.waitingForKey = true;
+  while (Pc().keyCount == 0) {
+    Pc().waitingForKey = true;
     try {
       CurrentHost().WaitForKey();
     } catch (...) {
-      PC.waitingForKey = false;
+      Pc().waitingForKey = false;
       throw;
     }
-    PC.waitingForKey = false;
+    Pc().waitingForKey = false;
     TakeBreakIfPending();
   }
   Key key = PopKey();
   if (key.character == 0) {
-    PC.scanCodePending = true;
-    PC.pendingScanCode = key.scanCode;
+    Pc().scanCodePending = true;
+    Pc().pendingScanCode = key.scanCode;
   }
   return key.character;
 }
 
 bool KeyWaiting() {
   CurrentHost().PollKeys();
-  return PC.scanCodePending || PC.keyCount > 0;
+  return Pc().scanCodePending || Pc().keyCount > 0;
 }

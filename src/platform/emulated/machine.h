@@ -1,11 +1,15 @@
 // The emulated PC: the parts of a VGA colour text-mode PC that the program touches.
 // Front ends (morvisk-replay, the live host under the terminal and the door, the
-// web page) start it, drive it through Host and read its state to show it; they
-// never reach into the program itself.
+// web page) own a Machine, run the program on it, drive it through Host and read
+// the machine they own to show it; they never reach into the program itself.
 #pragma once
 #include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
+
+namespace files {
+class RunFolder;
+}
 
 namespace emulated {
 
@@ -46,8 +50,6 @@ struct Machine {
   uint32_t bells;
 };
 
-extern Machine PC;
-
 // What the front end does for the machine. Every call comes on the program's thread.
 class Host {
  public:
@@ -73,16 +75,6 @@ struct RunStopped {};
 
 constexpr int kStoppedWaiting = -1;
 
-// Colour text mode after a clear: blanks in attribute 07, cursor at 1,1, the
-// standard palette and attribute map, empty key buffer, no break, no bells.
-void ResetMachine();
-// Runs the program on PC, with files in the folder dirFd. Returns its exit status,
-// or kStoppedWaiting when the host stopped it at a key wait.
-int RunProgramOnEmulatedPC(Host& host, int dirFd);
-// Makes host the one that the platform answers to outside a run, so that tests can
-// call the platform and the program's parts directly.
-void AttachHost(Host& host);
-
 // How the program's file takes its name in the run folder.
 enum class FilePlacement {
   // Over an earlier file of that name: one person's own folder (the default).
@@ -92,7 +84,22 @@ enum class FilePlacement {
   // folder that many people's runs share; no file is ever written in place.
   kBesideEarlier,
 };
-void SetFilePlacement(FilePlacement placement);
+
+// pc as colour text mode after a clear: blanks in attribute 07, cursor at 1,1,
+// the standard palette and attribute map, empty key buffer, no bells; and the
+// platform's own state with it: no break, the console device reset.
+void ResetMachine(Machine& pc);
+// Runs the program on pc, with host keeping its time and keys and its files in
+// folder, placed as placement says. Returns its exit status, or kStoppedWaiting
+// when the host stopped it at a key wait.
+int RunProgramOnEmulatedPC(Machine& pc, Host& host, const files::RunFolder& folder,
+                           FilePlacement placement = FilePlacement::kReplaceEarlier);
+// Makes pc, host and folder the ones that the platform answers to outside a run,
+// so that tests can call the platform and the program's parts directly. Without
+// a folder, every file operation fails.
+void Attach(Machine& pc, Host& host);
+void Attach(Machine& pc, Host& host, const files::RunFolder& folder,
+            FilePlacement placement = FilePlacement::kReplaceEarlier);
 
 // The name of the file the last run wrote (as placed, or written in place);
 // empty when none.

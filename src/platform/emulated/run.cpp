@@ -5,31 +5,41 @@
 
 namespace emulated {
 
+Machine* RunningPc;
 static Host* ActiveHost;
 
 Host& CurrentHost() { return *ActiveHost; }
 
-void AttachHost(Host& host) { ActiveHost = &host; }
+void Attach(Machine& pc, Host& host) {
+  RunningPc = &pc;
+  ActiveHost = &host;
+  DetachRunFolder();
+}
 
-void ResetMachine() {
-  for (auto& row : PC.cells)
+void Attach(Machine& pc, Host& host, const files::RunFolder& folder, FilePlacement placement) {
+  RunningPc = &pc;
+  ActiveHost = &host;
+  SetRunFolder(folder, placement);
+}
+
+void ResetMachine(Machine& pc) {
+  for (auto& row : pc.cells)
     for (Cell& cell : row) cell = Cell{' ', 0x07};
-  PC.cursorColumn = 1;
-  PC.cursorRow = 1;
-  PC.waitingForKey = false;
-  PC.bells = 0;
-  ResetKeyboard();
-  ResetVideo();
+  pc.cursorColumn = 1;
+  pc.cursorRow = 1;
+  pc.waitingForKey = false;
+  pc.bells = 0;
+  ResetKeyboard(pc);
+  ResetVideo(pc);
   ResetConsoleDevice();
 }
 
-int RunProgramOnEmulatedPC(Host& host, int dirFd) {
-  ActiveHost = &host;
-  SetRunDirectory(dirFd);
+int RunProgramOnEmulatedPC(Machine& pc, Host& host, const files::RunFolder& folder, FilePlacement placement) {
+  Attach(pc, host, folder, placement);
   ResetIOCheck();
   ResetFiles();
   // Colour text mode is already set; the console starts in the colours under the cursor.
-  TextAttribute = PC.cells[PC.cursorRow - 1][PC.cursorColumn - 1].attribute & 0x7F;
+  TextAttribute = pc.cells[pc.cursorRow - 1][pc.cursorColumn - 1].attribute & 0x7F;
   int status = 0;
   try {
     RunProgram();

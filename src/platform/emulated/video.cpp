@@ -15,13 +15,13 @@ static void StandardEntry(int index, uint8_t rgb[3]) {
   for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>(primary[c] * 42 + secondary[c] * 21);
 }
 
-void ResetVideo() {
-  Dac& dac = PC.dac;
+void ResetVideo(Machine& pc) {
+  Dac& dac = pc.dac;
   // Entries above 63 repeat the text palette, so nothing reads as an unwritten zero.
   for (int i = 0; i < 256; ++i) StandardEntry(i & 63, dac.entries[i]);
   dac.readIndex = dac.writeIndex = 0;
   dac.readComponent = dac.writeComponent = 0;
-  for (int c = 0; c < 16; ++c) PC.attributeMap[c] = kStandardAttributeMap[c];
+  for (int c = 0; c < 16; ++c) pc.attributeMap[c] = kStandardAttributeMap[c];
 }
 
 void DisplayedColour(const Machine& pc, uint8_t textColour, uint8_t rgb[3]) {
@@ -36,7 +36,7 @@ uint8_t EightBitLevel(uint8_t sixBit) { return static_cast<uint8_t>(((sixBit & 6
 using namespace emulated;
 
 uint8_t PortIn(uint16_t port) {
-  Dac& dac = PC.dac;
+  Dac& dac = Pc().dac;
   switch (port) {
     case 0x3C8:
       return dac.writeIndex;
@@ -54,7 +54,7 @@ uint8_t PortIn(uint16_t port) {
 }
 
 void PortOut(uint16_t port, uint8_t value) {
-  Dac& dac = PC.dac;
+  Dac& dac = Pc().dac;
   switch (port) {
     case 0x3C7:
       dac.readIndex = value;
@@ -79,6 +79,6 @@ void PortOut(uint16_t port, uint8_t value) {
 }
 
 uint16_t BiosReadCell() {
-  const Cell& cell = PC.cells[PC.cursorRow - 1][PC.cursorColumn - 1];
+  const Cell& cell = Pc().cells[Pc().cursorRow - 1][Pc().cursorColumn - 1];
   return static_cast<uint16_t>(cell.attribute << 8 | cell.character);
 }

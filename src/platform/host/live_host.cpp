@@ -25,11 +25,12 @@ class LiveHost::InPhase {
   LiveHost& host_;
 };
 
-LiveHost::LiveHost(ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection, System& system)
-    : renderer_(renderer), decoder_(decoder), connection_(connection), system_(system), typed_(kTypedLimit) {}
+LiveHost::LiveHost(emulated::Machine& pc, ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder,
+                   Connection& connection, System& system)
+    : pc_(pc), renderer_(renderer), decoder_(decoder), connection_(connection), system_(system), typed_(kTypedLimit) {}
 
 void LiveHost::Start() {
-  framePolicy_.Start(emulated::PC);
+  framePolicy_.Start(pc_);
   LayOut();
   Draw();
   deadline_ = system_.Now();
@@ -51,10 +52,10 @@ void LiveHost::Draw() {
   }
   frameOwed_ = false;
   frame_.clear();
-  renderer_.Render(emulated::PC, phase_ == Phase::kWaitingForKey, bell_, frame_);
+  renderer_.Render(pc_, phase_ == Phase::kWaitingForKey, bell_, frame_);
   bell_ = false;
   if (!frame_.empty() && !connection_.Send(frame_)) system_.EndAsSignal(SIGHUP);
-  framePolicy_.Sent(emulated::PC, system_.Now().time_since_epoch());
+  framePolicy_.Sent(pc_, system_.Now().time_since_epoch());
 }
 
 void LiveHost::WaitFor(TimePoint until) {
@@ -197,7 +198,7 @@ void LiveHost::PollKeys() {
 void LiveHost::Pause(uint16_t milliseconds) {
   const InPhase phase(*this, Phase::kPausing);
   deadline_ += std::chrono::milliseconds(milliseconds);
-  if (framePolicy_.FrameBeforePause(emulated::PC, milliseconds, system_.Now().time_since_epoch())) Draw();
+  if (framePolicy_.FrameBeforePause(pc_, milliseconds, system_.Now().time_since_epoch())) Draw();
   // Sleep to the deadline, not for the time asked: the drawing is part of the
   // pause. Keys are read meanwhile, so each is typed when it arrives and a lone
   // Escape times out when it should.

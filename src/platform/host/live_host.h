@@ -21,7 +21,10 @@ namespace host {
 
 class LiveHost : public emulated::Host {
  public:
-  LiveHost(ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection, System& system);
+  // Shows pc, the machine the program runs on.
+  LiveHost(emulated::Machine& pc, ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection,
+           System& system);
+  emulated::Machine& Pc() { return pc_; }
 
   // Limits the run (before Start); past one, the notice is shown and the run
   // stops as a hang-up would (RunStopped), with Ending() saying which.
@@ -67,6 +70,7 @@ class LiveHost : public emulated::Host {
   void TimeOutEscape();
   Clock::duration EscapeTimeout() const { return std::chrono::milliseconds(decoder_.EscapeTimeoutMs()); }
 
+  emulated::Machine& pc_;
   ansi::FrameRenderer& renderer_;
   ansi::KeyDecoder& decoder_;
   Connection& connection_;

@@ -11,16 +11,15 @@ namespace replay {
 
 using emulated::kColumns;
 using emulated::kRows;
-using emulated::PC;
 
-std::string FormatDump(uint64_t milliseconds, int status) {
+std::string FormatDump(const emulated::Machine& pc, uint64_t milliseconds, int status) {
   std::string out = "screen\n";
-  for (const auto& row : PC.cells) {
+  for (const auto& row : pc.cells) {
     for (const emulated::Cell& cell : row) cp437::AppendUtf8(out, cp437::Glyph(cell.character));
     out += '\n';
   }
   out += "attributes\n";
-  for (const auto& row : PC.cells) {
+  for (const auto& row : pc.cells) {
     for (const emulated::Cell& cell : row) {
       char hex[3];
       std::snprintf(hex, sizeof hex, "%02x", cell.attribute);
@@ -29,10 +28,10 @@ std::string FormatDump(uint64_t milliseconds, int status) {
     out += '\n';
   }
   char line[64];
-  std::snprintf(line, sizeof line, "cursor %d %d\npalette\n", PC.cursorColumn, PC.cursorRow);
+  std::snprintf(line, sizeof line, "cursor %d %d\npalette\n", pc.cursorColumn, pc.cursorRow);
   out += line;
   for (int entry = 0; entry < 64; ++entry) {
-    const uint8_t* rgb = PC.dac.entries[entry];
+    const uint8_t* rgb = pc.dac.entries[entry];
     std::snprintf(line, sizeof line, "%d %d %d\n", rgb[0], rgb[1], rgb[2]);
     out += line;
   }
@@ -58,7 +57,7 @@ class ScreenReader {
     }
   }
 
-  bool Run() {
+  bool Run(emulated::Machine& pc) {
     emulated::Cell cells[kRows][kColumns];
     if (!Expect("screen")) return false;
     for (int row = 0; row < kRows; ++row)
@@ -86,12 +85,12 @@ class ScreenReader {
       }
     }
     for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kColumns; ++c) PC.cells[r][c] = cells[r][c];
-    PC.cursorColumn = static_cast<uint8_t>(column);
-    PC.cursorRow = static_cast<uint8_t>(row);
+      for (int c = 0; c < kColumns; ++c) pc.cells[r][c] = cells[r][c];
+    pc.cursorColumn = static_cast<uint8_t>(column);
+    pc.cursorRow = static_cast<uint8_t>(row);
     if (hasPalette)
       for (int entry = 0; entry < 64; ++entry)
-        for (int c = 0; c < 3; ++c) PC.dac.entries[entry][c] = palette[entry][c];
+        for (int c = 0; c < 3; ++c) pc.dac.entries[entry][c] = palette[entry][c];
     return true;
   }
 
@@ -143,6 +142,8 @@ class ScreenReader {
 
 }  // namespace
 
-bool LoadScreen(const std::string& text, std::string* error) { return ScreenReader(text, error).Run(); }
+bool LoadScreen(const std::string& text, emulated::Machine& pc, std::string* error) {
+  return ScreenReader(text, error).Run(pc);
+}
 
 }  // namespace replay

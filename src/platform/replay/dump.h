@@ -5,13 +5,15 @@
 
 #include <string>
 
+#include "platform/emulated/machine.h"
+
 namespace replay {
 
-// status is the exit status, or emulated::kStoppedWaiting.
-std::string FormatDump(uint64_t milliseconds, int status);
+// pc's dump; status is the exit status, or emulated::kStoppedWaiting.
+std::string FormatDump(const emulated::Machine& pc, uint64_t milliseconds, int status);
 
 // Loads the screen, attributes and cursor, and the palette when present, into
-// the emulated PC. On a fault returns false with a message naming its line.
-bool LoadScreen(const std::string& text, std::string* error);
+// pc. On a fault returns false with a message naming its line.
+bool LoadScreen(const std::string& text, emulated::Machine& pc, std::string* error);
 
 }  // namespace replay

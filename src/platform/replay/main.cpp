@@ -1,11 +1,6 @@
 // morvisk-replay: the program on the emulated PC, typed into from a key script,
 // with a virtual clock in which pauses take no real time.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -13,6 +8,7 @@
 #include <string>
 
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "platform/replay/cast.h"
 #include "platform/replay/dump.h"
 #include "platform/replay/key_script.h"
@@ -40,11 +36,12 @@ struct PictureRequest {
 
 class ReplayHost : public emulated::Host {
  public:
-  ReplayHost(const replay::KeyScript& script, const PictureRequest& picture, replay::CastRecorder* cast)
-      : script_(script), picture_(picture), cast_(cast) {}
+  ReplayHost(const emulated::Machine& pc, const replay::KeyScript& script, const PictureRequest& picture,
+             replay::CastRecorder* cast)
+      : pc_(pc), script_(script), picture_(picture), cast_(cast) {}
 
   void WaitForKey() override {
-    if (cast_ != nullptr) cast_->KeyWait(emulated::PC, milliseconds_);
+    if (cast_ != nullptr) cast_->KeyWait(pc_, milliseconds_);
     if (next_ == script_.steps.size()) throw emulated::RunStopped{};
     for (const replay::ScriptKey& key : script_.steps[next_]) {
       if (key.isBreak)
@@ -57,8 +54,8 @@ class ReplayHost : public emulated::Host {
   void Pause(uint16_t milliseconds) override {
     // The screen of a pause is the one shown throughout it.
     if (!picture_.path.empty() && picture_.atTime && png_.empty() && picture_.milliseconds < milliseconds_ + milliseconds)
-      png_ = replay::PicturePng(picture_.dots, picture_.milliseconds, false, picture_.scale);
-    if (cast_ != nullptr) cast_->Pause(emulated::PC, milliseconds, milliseconds_);
+      png_ = replay::PicturePng(pc_, picture_.dots, picture_.milliseconds, false, picture_.scale);
+    if (cast_ != nullptr) cast_->Pause(pc_, milliseconds, milliseconds_);
     milliseconds_ += milliseconds;
   }
   void Bell() override {
@@ -72,12 +69,13 @@ class ReplayHost : public emulated::Host {
   // The picture, once the run has stopped with status.
   std::string Png(int status) {
     if (png_.empty())
-      png_ = replay::PicturePng(picture_.dots, picture_.atTime ? picture_.milliseconds : milliseconds_,
+      png_ = replay::PicturePng(pc_, picture_.dots, picture_.atTime ? picture_.milliseconds : milliseconds_,
                                 status == emulated::kStoppedWaiting, picture_.scale);  // the cursor of a key wait
     return png_;
   }
 
  private:
+  const emulated::Machine& pc_;
   const replay::KeyScript& script_;
   const PictureRequest& picture_;
   replay::CastRecorder* cast_;
@@ -173,23 +171,22 @@ int main(int argc, char** argv) {
   replay::KeyScript script;
   if (!replay::ParseKeyScript(scriptText, &script, &error)) return Fault(scriptPath + ": " + error);
 
-  emulated::ResetMachine();
+  emulated::Machine pc;
+  emulated::ResetMachine(pc);
   if (!screenPath.empty()) {
     std::string screenText;
     if (!ReadWhole(screenPath, &screenText)) return Fault("cannot read screen " + screenPath);
-    if (!replay::LoadScreen(screenText, &error)) return Fault(screenPath + ": " + error);
+    if (!replay::LoadScreen(screenText, pc, &error)) return Fault(screenPath + ": " + error);
   }
-  const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return Fault("cannot open folder " + dir + ": " + std::strerror(errno));
+  files::RunFolder folder;
+  if (const files::Error failure = folder.Open(dir))
+    return Fault("cannot open folder " + dir + ": " + files::ErrorText(failure));
 
-  // A file-size limit then shows as a failed write, not as a killed process.
-  signal(SIGXFSZ, SIG_IGN);
   replay::CastRecorder cast;
-  ReplayHost host(script, picture, castPath.empty() ? nullptr : &cast);
-  cast.Start(emulated::PC);
-  const int status = emulated::RunProgramOnEmulatedPC(host, dirFd);
-  close(dirFd);
-  cast.End(emulated::PC, host.Milliseconds());
+  ReplayHost host(pc, script, picture, castPath.empty() ? nullptr : &cast);
+  cast.Start(pc);
+  const int status = emulated::RunProgramOnEmulatedPC(pc, host, folder);
+  cast.End(pc, host.Milliseconds());
 
   if (!picture.path.empty()) {
     const std::string png = host.Png(status);
@@ -204,7 +201,7 @@ int main(int argc, char** argv) {
   }
   if (!dumpPath.empty()) {
     std::ofstream out(dumpPath, std::ios::binary | std::ios::trunc);
-    out << replay::FormatDump(host.Milliseconds(), status);
+    out << replay::FormatDump(pc, host.Milliseconds(), status);
     if (!out.flush()) return Fault("cannot write dump " + dumpPath);
   }
   return status == emulated::kStoppedWaiting ? kScriptEnded : status;

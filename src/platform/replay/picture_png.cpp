@@ -21,10 +21,10 @@ void Append(void* context, void* data, int size) {
 
 }  // namespace
 
-std::string PicturePng(vga::DotClock dots, uint64_t milliseconds, bool showCursor, int scale) {
+std::string PicturePng(const emulated::Machine& pc, vga::DotClock dots, uint64_t milliseconds, bool showCursor, int scale) {
   const int width = vga::PictureWidth(dots), height = vga::kPictureHeight;
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-  vga::DrawPicture(emulated::PC, dots, vga::PhaseAt(milliseconds), showCursor, rgba.data());
+  vga::DrawPicture(pc, dots, vga::PhaseAt(milliseconds), showCursor, rgba.data());
 
   // Every pixel is opaque, so the file holds red, green and blue only.
   const int scaledWidth = width * scale;

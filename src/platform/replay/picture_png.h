@@ -8,8 +8,8 @@
 
 namespace replay {
 
-// The picture of emulated::PC with blink and cursor as they are milliseconds after
+// The picture of pc with blink and cursor as they are milliseconds after
 // the mode was set, each pixel drawn as scale x scale; the bytes of a PNG file.
-std::string PicturePng(vga::DotClock dots, uint64_t milliseconds, bool showCursor, int scale);
+std::string PicturePng(const emulated::Machine& pc, vga::DotClock dots, uint64_t milliseconds, bool showCursor, int scale);
 
 }  // namespace replay

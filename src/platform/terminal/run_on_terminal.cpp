@@ -85,15 +85,14 @@ int RunOnTerminal() {
   ansi::KeyDecoder decoder(ansi::XtermProfile(mode, utf8), ansi::EscapeTimeoutFromText(getenv("ESCDELAY")));
   for (const terminal::TerminfoKey& key : terminfo.keys) decoder.AddKeySequence(key.sequence, key.scanCode);
 
-  const int dirFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return Refuse("cannot open the current folder");
+  files::RunFolder runFolder;
+  if (runFolder.Open(".") != 0) return Refuse("cannot open the current folder");
   // Found only at the end, this would lose every answer: the applicant is told
   // before the form, in one line.
   const std::string folder = FolderName();
-  if (const int error = files::FolderRefusal(dirFd)) {
-    close(dirFd);
+  if (const files::Error error = files::FolderRefusal(runFolder)) {
     const std::string message =
-        "cannot write the application file in " + Printable(folder, utf8) + ": " + strerror(error);
+        "cannot write the application file in " + Printable(folder, utf8) + ": " + files::ErrorText(error);
     return Refuse(message.c_str());
   }
   if (!host::InstallSignalHandlers(terminal::GiveTerminalBack)) return Refuse("cannot set up signal handling");
@@ -101,9 +100,6 @@ int RunOnTerminal() {
     terminal::GiveTerminalBack();
     return Refuse("cannot set the terminal's modes");
   }
-  // A file-size limit then shows as a failed write, not as a killed process.
-  signal(SIGXFSZ, SIG_IGN);
-
   terminal::LocalTerminal connection;
   host::PosixSystem system;
   // With 16 colours, the terminal's own would flatten the PC's shades and its
@@ -116,17 +112,17 @@ int RunOnTerminal() {
 
   // A terminal cannot be read, so the PC starts blank; the alternate screen keeps
   // the user's own screen meanwhile.
-  emulated::ResetMachine();
-  host::LiveHost host(renderer, decoder, connection, system);
+  emulated::Machine pc;
+  emulated::ResetMachine(pc);
+  host::LiveHost host(pc, renderer, decoder, connection, system);
   int status;
   try {
     host.Start();
     host.TypeAhead(typed);
-    status = emulated::RunProgramOnEmulatedPC(host, dirFd);
+    status = emulated::RunProgramOnEmulatedPC(pc, host, runFolder);
   } catch (const emulated::RunStopped&) {
     status = emulated::kStoppedWaiting;  // a signal before the run began
   }
-  close(dirFd);
   terminal::GiveTerminalBack();
 
   // The closing screen's instructions were up for half a second: the file's

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/emulated/machine.h"
+#include "platform/files/run_folder.h"
 #include "platform/vga/vga_picture.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_keys.h"
@@ -31,12 +32,15 @@ EM_ASYNC_JS(void, WaitForRunAgain, (), {
   await new Promise(resolve => { Module.morviskAgain = () => { Module.morviskAgain = null; resolve(); }; });
 });
 
+// The PC the page shows.
+emulated::Machine PC;
+
 // The screen that the program finds: a DOS prompt with the command just typed.
 void ShowPrompt() {
   static const char kPrompt[] = "C:\\>morvisk";
-  for (size_t i = 0; i < sizeof kPrompt - 1; ++i) emulated::PC.cells[0][i].character = static_cast<uint8_t>(kPrompt[i]);
-  emulated::PC.cursorColumn = sizeof kPrompt;
-  emulated::PC.cursorRow = 1;
+  for (size_t i = 0; i < sizeof kPrompt - 1; ++i) PC.cells[0][i].character = static_cast<uint8_t>(kPrompt[i]);
+  PC.cursorColumn = sizeof kPrompt;
+  PC.cursorRow = 1;
 }
 
 // Each run starts in an empty folder, so that the file it offers is its own.
@@ -90,14 +94,14 @@ int main(int argc, char** argv) {
   ShowNotice(vga::kFontNotice);
   for (;;) {
     EmptyFolder();
-    const int folder = open(kFolder, O_RDONLY | O_DIRECTORY);
-    emulated::ResetMachine();
+    files::RunFolder folder;
+    folder.Open(kFolder);
+    emulated::ResetMachine(PC);
     ShowPrompt();
-    web::WebHost host(dots, kFolder);
+    web::WebHost host(PC, dots, kFolder);
     ActiveHost = &host;
     host.Start();
-    const int status = emulated::RunProgramOnEmulatedPC(host, folder);
-    close(folder);
+    const int status = emulated::RunProgramOnEmulatedPC(PC, host, folder);
     host.OfferWrittenFile();
     host.Present(false);
     host.ReportScreen("");

@@ -46,8 +46,9 @@ EM_ASYNC_JS(void, SleepUntilWoken, (int milliseconds), {
   });
 });
 
-WebHost::WebHost(vga::DotClock dots, const char* folder)
-    : dots_(dots),
+WebHost::WebHost(emulated::Machine& pc, vga::DotClock dots, const char* folder)
+    : pc_(pc),
+      dots_(dots),
       folder_(folder),
       rgba_(static_cast<size_t>(vga::PictureWidth(dots)) * vga::kPictureHeight * 4),
       typed_(kTypedLimit) {}
@@ -57,13 +58,13 @@ double WebHost::Now() const { return emscripten_get_now(); }
 void WebHost::Start() {
   start_ = Now();
   deadline_ = start_;
-  memcpy(startPalette_, emulated::PC.dac.entries, sizeof startPalette_);
+  memcpy(startPalette_, pc_.dac.entries, sizeof startPalette_);
   Present(false);
 }
 
 void WebHost::Present(bool waiting) {
   const vga::Phase phase = vga::PhaseAt(static_cast<uint64_t>(Now() - start_));
-  const emulated::Machine& pc = emulated::PC;
+  const emulated::Machine& pc = pc_;
   Shown now;
   memcpy(now.cells, pc.cells, sizeof now.cells);
   memcpy(now.dac, pc.dac.entries, sizeof now.dac);
@@ -90,7 +91,7 @@ void WebHost::StopIfAsked() const {
   if (stopping_) throw emulated::RunStopped{};
 }
 
-void WebHost::ReportScreen(const std::string& said) { ShowScreenText(ScreenText(emulated::PC).c_str(), said.c_str()); }
+void WebHost::ReportScreen(const std::string& said) { ShowScreenText(ScreenText(pc_).c_str(), said.c_str()); }
 
 void WebHost::WaitForKey() {
   StopIfAsked();
@@ -98,7 +99,7 @@ void WebHost::WaitForKey() {
   ReportWaiting(1);
   Present(true);
   // Read once the frame is out, so that the echo's pixels do not wait for it.
-  ReportScreen(reader_.AtKeyWait(emulated::PC));
+  ReportScreen(reader_.AtKeyWait(pc_));
   for (;;) {
     Present(true);
     StopIfAsked();
@@ -125,7 +126,7 @@ void WebHost::Pause(uint16_t milliseconds) {
   if (now - deadline_ > kMostBehindMs) deadline_ = now - kMostBehindMs;
   OfferWrittenFile();
   // The last step of a fade is always drawn, even where no sleep follows.
-  if (frames::FadeEnded(emulated::PC.dac.entries, shown_.dac, startPalette_)) Present(false);
+  if (frames::FadeEnded(pc_.dac.entries, shown_.dac, startPalette_)) Present(false);
   // Sleep to the deadline, not for the time asked: a browser's timer takes 4 ms at
   // the least, so short pauses add up until one is worth a sleep.
   pausing_ = true;
@@ -159,7 +160,7 @@ void WebHost::OfferWrittenFile() {
   }
   // Written while the closing screen shows, which says where to send the file.
   OfferFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()), text.c_str(),
-            ScreenText(emulated::PC).c_str(), SpokenText(emulated::PC).c_str());
+            ScreenText(pc_).c_str(), SpokenText(pc_).c_str());
 }
 
 }  // namespace web

@@ -17,8 +17,9 @@ namespace web {
 
 class WebHost : public emulated::Host {
  public:
-  // The run's files land in the folder at path folder.
-  WebHost(vga::DotClock dots, const char* folder);
+  // Shows pc, the machine the program runs on; the run's files land in the
+  // folder at path folder.
+  WebHost(emulated::Machine& pc, vga::DotClock dots, const char* folder);
 
   // Starts the clock; the first frame is the screen as it is.
   void Start();
@@ -51,6 +52,7 @@ class WebHost : public emulated::Host {
   double Now() const;
   void StopIfAsked() const;
 
+  emulated::Machine& pc_;
   vga::DotClock dots_;
   std::string folder_;
   std::vector<uint8_t> rgba_;

@@ -1,0 +1,7 @@
+#include "support/test_pc.h"
+
+namespace test_support {
+
+emulated::Machine PC;
+
+}  // namespace test_support
