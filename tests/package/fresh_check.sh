@@ -63,10 +63,13 @@ mkdir -p "$root$dir"
 . "$here/fresh_lines.sh"
 line "a fresh $suite root" "$started"
 
+# At the ceiling unshare is killed, and with it its child, the first process of
+# the PID namespace, whose end ends every other process in it.
 status=0
-timeout --kill-after=30 "$ceiling" \
+SECONDS=0
+timeout --signal=KILL "$ceiling" \
   unshare --mount --pid --ipc --uts --fork --kill-child -- "$here/fresh_inside.sh" "$root" "$dir" "$logs" ||
   status=$?
-[ "$status" -ne 124 ] || echo "fresh-check: stopped after $ceiling s (FRESH_TIMEOUT)"
+[ "$SECONDS" -lt "$ceiling" ] || echo "fresh-check: stopped at the ceiling, $ceiling s (FRESH_TIMEOUT)"
 if [ "$status" -eq 0 ]; then line "passed, in all" "$started"; else line "FAILED, in all" "$started"; fi
 exit "$status"
