@@ -7,14 +7,33 @@ void WriteDumpFile(const char* name, const uint8_t* bytes, uint16_t length) {
   while (name[nameLength] != 0) ++nameLength;
   CreateTextFile(reinterpret_cast<const uint8_t*>(name), nameLength);
   CheckIO();
+  WriteDumpBytes(bytes, length);
+  CloseTextFile();
+  CheckIO();
+}
+
+void WriteDumpBytes(const uint8_t* bytes, uint16_t length) {
   for (uint16_t done = 0; done < length;) {
     const uint8_t part = length - done > 255 ? 255 : static_cast<uint8_t>(length - done);
     WriteTextFile(bytes + done, part);
     CheckIO();
     done = static_cast<uint16_t>(done + part);
   }
-  CloseTextFile();
-  CheckIO();
+}
+
+void FillScreen() {
+  for (uint8_t row = 1; row <= 25; ++row)
+    for (uint8_t column = 1; column <= 80; ++column) {
+      const uint16_t n = static_cast<uint16_t>((row - 1) * 80 + (column - 1));
+      PlaceCell(column, row, static_cast<uint8_t>(n), static_cast<uint8_t>(n * 7 + row));
+    }
+  for (uint8_t entry = 0; entry < 64; ++entry) {
+    PortOut(0x3C8, entry);
+    PortOut(0x3C9, entry);
+    PortOut(0x3C9, static_cast<uint8_t>(63 - entry));
+    PortOut(0x3C9, static_cast<uint8_t>((entry * 5) & 63));
+  }
+  MoveCursor(17, 9);
 }
 
 void ReadScreen(uint8_t* into) {

@@ -6,6 +6,13 @@
 // Creates name (a NUL-ended literal), writes length bytes, closes; any failure
 // ends the program through the I/O check.
 void WriteDumpFile(const char* name, const uint8_t* bytes, uint16_t length);
+// Writes length bytes to the text file that is open.
+void WriteDumpBytes(const uint8_t* bytes, uint16_t length);
+
+// A user's screen that is hard to put back: every code, the control codes 7, 8,
+// 10 and 13 among them, in attributes that include blink, a glyph in the
+// bottom-right cell too, a palette of the user's own, the cursor at column 17, row 9.
+void FillScreen();
 
 // The 80 x 25 cells, character then attribute, row by row (4000 bytes), then the
 // cursor's column and row (2 bytes). Leaves the cursor where it was.

@@ -1,31 +1,14 @@
 // SCRDUMP.COM: "F" fills the screen, the cursor and the palette with a user's
-// screen that is hard to put back; "M HH" sets video mode HH (hex), "L" colour
-// text of 50 rows; "D NAME" dumps what a run must leave as it found: the cells,
-// the cursor, all 256 DAC entries, the vectors 1Bh and 23h, this program's code
-// segment (the same as a program of as long a name run next), the video mode and
-// the text's columns and rows.
+// screen that is hard to put back (FillScreen); "M HH" sets video mode HH (hex),
+// "L" colour text of 50 rows; "D NAME" dumps what a run must leave as it found:
+// the cells, the cursor, all 256 DAC entries, the vectors 1Bh and 23h, this
+// program's code segment (the same as a program of as long a name run next), the
+// video mode and the text's columns and rows.
 #include "dos_test_io.h"
 #include "platform/dos/internal.h"
 #include "platform/platform.h"
 
 static uint8_t Dump[kScreenDumpSize + 768 + 8 + 2 + 3];
-
-static void Fill() {
-  // Every code, the control codes 7, 8, 10 and 13 among them, in attributes
-  // that include blink; the bottom-right cell holds a glyph too.
-  for (uint8_t row = 1; row <= 25; ++row)
-    for (uint8_t column = 1; column <= 80; ++column) {
-      const uint16_t n = static_cast<uint16_t>((row - 1) * 80 + (column - 1));
-      PlaceCell(column, row, static_cast<uint8_t>(n), static_cast<uint8_t>(n * 7 + row));
-    }
-  for (uint8_t entry = 0; entry < 64; ++entry) {
-    PortOut(0x3C8, entry);
-    PortOut(0x3C9, entry);
-    PortOut(0x3C9, static_cast<uint8_t>(63 - entry));
-    PortOut(0x3C9, static_cast<uint8_t>((entry * 5) & 63));
-  }
-  MoveCursor(17, 9);
-}
 
 static void DumpState(const char* name) {
   uint8_t* at = Dump;
@@ -66,7 +49,7 @@ extern "C" [[noreturn]] void DosMain() {
   uint8_t length;
   const uint8_t* tail = CommandTail(&length);
   if (length >= 1 && tail[0] == 'F') {
-    Fill();
+    FillScreen();
   } else if (length >= 4 && tail[0] == 'M') {
     Registers r = {};
     r.ax = static_cast<uint16_t>(HexDigit(tail[2]) << 4 | HexDigit(tail[3]));
