@@ -29,7 +29,7 @@ def function_range(map_file, mangled):
 def test_exit_paths(args, folder):
     """Escape in a text field (1, started in a graphics mode, which becomes colour
     text), Escape in a yes/no field (0), Ctrl-Break (255, with "^C" on the
-    screen), a file that cannot be created (5, with the report naming the call in
+    screen right after the typing, in its colour), a file that cannot be created (5, with the report naming the call in
     WriteApplicationFile), DOS's break signal (255 and "^C"): each puts the break
     vectors back."""
     copy_programs(args, folder, ["SCRDUMP.COM", "BRKTSR.COM"])
@@ -53,6 +53,16 @@ def test_exit_paths(args, folder):
     for n in (3, 5):
         rows = [cell_text(read_file(folder, f"A{n}.DMP"), row) for row in range(25)]
         check(any("^C" in row for row in rows), f"{paths[n - 1][0]}: no ^C on the screen:\n" + "\n".join(rows))
+    # BRKTSR's Ctrl-Break comes as the key wait ends, with the word 0000h that a BIOS
+    # queues after it: read as a key, the field would echo it, and the ^C would
+    # stand a cell further on, or in the echo's colour, not where the typing stopped.
+    after = read_file(folder, "A3.DMP")
+    at = next((row * 80 + cell_text(after, row).index("Ab^C") for row in range(25) if "Ab^C" in cell_text(after, row)),
+              None)
+    check(at is not None, "Ctrl-Break: no Ab^C on the screen")
+    attributes = [after[(at + i) * 2 + 1] for i in range(4)]
+    check(attributes[2:] == [attributes[1]] * 2, f"Ctrl-Break: Ab^C in the attributes {attributes}: the ^C not in "
+          "the colour of the typing it stopped")
 
     # MORVISK.COM loads where SCRDUMP.COM, of as long a name, did just before it.
     before = read_file(folder, "B4.DMP")
