@@ -22,6 +22,10 @@ from waits import CEILING, WaitTimeout, wait_until  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 KEY_DELAY = 0.1      # between typed keys, as a typist: the BIOS buffer holds only 15
+# DOSBox emulates the whole PC on one host thread, so on a loaded machine every
+# step (its window, a screenshot, a run's end) may take many times as long as on
+# an idle one: each wait on it waits for what it checks, up to this.
+DOSBOX_CEILING = CEILING * 4
 # Named keys as xdotool types them; BRKTSR.COM turns Break into int 1Bh and CtrlC
 # into int 23h; Shot is DOSBox's own screenshot.
 X_NAMES = {"Enter": "Return", "Esc": "Escape", "BS": "BackSpace", "Left": "Left", "Break": "ctrl+Scroll_Lock", "CtrlC": "ctrl+c",
@@ -92,7 +96,7 @@ class DosBox:
                                             stdout=self.log, stderr=subprocess.STDOUT)
             if not keys:
                 return
-            self.window = wait_until(self.find_window, "DOSBox's window")
+            self.window = wait_until(self.find_window, "DOSBox's window", DOSBOX_CEILING)
             if self.window != "ended":
                 # No window manager: keys go to the window under the pointer.
                 self.xdotool("mousemove", "--window", self.window, "100", "100")
@@ -109,11 +113,11 @@ class DosBox:
         if self.process.poll() is not None:
             return "ended"
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "DOSBox"], env=self.env,
-                               capture_output=True, text=True, timeout=30).stdout.split()
+                               capture_output=True, text=True, timeout=DOSBOX_CEILING).stdout.split()
         return found[0] if found else None
 
     def xdotool(self, *arguments):
-        return subprocess.run(["xdotool", *arguments], env=self.env, check=True, timeout=30,
+        return subprocess.run(["xdotool", *arguments], env=self.env, check=True, timeout=DOSBOX_CEILING,
                               capture_output=True, text=True).stdout
 
     def type_keys(self, script):
@@ -140,9 +144,9 @@ class DosBox:
             path = os.path.join(capture, new[0])
             with open(path, "rb") as f:
                 return path if f.read().endswith(b"IEND\xaeB`\x82") else None  # whole, up to its last chunk
-        return wait_until(written, "DOSBox's screenshot")
+        return wait_until(written, "DOSBox's screenshot", DOSBOX_CEILING)
 
-    def wait_for_screen(self, shows, what, timeout=CEILING * 2):
+    def wait_for_screen(self, shows, what, timeout=DOSBOX_CEILING):
         """Takes screenshots until shows(picture) holds for one of them."""
         def probe():
             check(self.process.poll() is None, f"DOSBox ended before {what}")
@@ -152,15 +156,19 @@ class DosBox:
         except WaitTimeout as timeout_error:
             raise Failure(str(timeout_error))
 
-    def wait_for(self, name, timeout=60):
+    def wait_for(self, name, timeout=DOSBOX_CEILING):
+        """Waits until the file appears in the folder (put there whole, by a rename)."""
         path = os.path.join(self.folder, name)
-        deadline = time.monotonic() + timeout
-        while not os.path.exists(path):
-            check(self.process.poll() is None, f"DOSBox ended before {name} appeared")
-            check(time.monotonic() < deadline, f"{name} did not appear in {timeout} s")
-            time.sleep(0.05)
 
-    def finish(self, timeout=120):
+        def there():
+            check(self.process.poll() is None or os.path.exists(path), f"DOSBox ended before {name} appeared")
+            return os.path.exists(path)
+        try:
+            wait_until(there, name, timeout)
+        except WaitTimeout as timeout_error:
+            raise Failure(str(timeout_error))
+
+    def finish(self, timeout=DOSBOX_CEILING):
         try:
             self.process.wait(timeout)
         except subprocess.TimeoutExpired:
