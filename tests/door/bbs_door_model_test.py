@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "door"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "screens"))
 from compare_with_tmux import read_dump  # noqa: E402
-from door_caller import EXAMPLE_KEYS, Door  # noqa: E402
+from door_caller import EXAMPLE_FORM_KEYS, EXAMPLE_KEYS, Door  # noqa: E402
 from example_run import EXAMPLE_FILE  # noqa: E402
 
 MORVISK, MODEL, REPLAY = (os.path.abspath(path) for path in sys.argv[1:4])
@@ -133,11 +133,42 @@ def call(how, style, rows, palette, keys, complete):
             door.close()
 
 
+def closing_kept():
+    """The closing screen, which tells where to send the application, stands on a
+    SyncTERM caller's screen with the notice on its last row until a key; the
+    effects then run and the caller is given back as ever."""
+    what = "the closing screen"
+    with tempfile.TemporaryDirectory() as folder:
+        door = Door(MORVISK, folder, "socket", caller_options={"rows": 24, "palette": True})
+        try:
+            if not check(door.caller.wait_for_key_wait(), "%s: the form never waited for a key" % what):
+                return
+            door.type(EXAMPLE_FORM_KEYS)
+            check(door.caller.wait_for(lambda out: b"Press a key once you have read" in out, 60),
+                  "%s: no notice came" % what)
+            time.sleep(1.5)
+            report, cells = shown(door.caller.snapshot(), "cterm", 24, True)
+            text = [bytes(cell[0] for cell in row).decode("cp437") for row in cells]
+            check(any("Upload it to" in row for row in text) and "Press a key once you have read" in text[23],
+                  "%s: the caller's screen after 1.5 s is %s" % (what, "\n".join(text)))
+            check(door.process.poll() is None, "%s: the door did not wait for a key" % what)
+            door.type(b" ")
+            check(door.wait(30) == 0, "%s: the call ends with %s" % (what, door.process.returncode))
+            door.caller.wait_for(lambda out: out.endswith(b"\r\n") and b"\x1b[?25h\x1b[?7h" in out, 10)
+            report, cells = shown(door.caller.snapshot(), "cterm", 24, True)
+            check(report["scrolls"] == "0" and not report["faults"], "%s: %r" % (what, report))
+            check(report["palette"] == "default" and report["cursor"] == "shown" and report["wrap"] == "on",
+                  "%s: the terminal is not left sane: %r" % (what, report))
+        finally:
+            door.close()
+
+
 def main():
     call("socket", "cterm", 24, True, EXAMPLE_KEYS, complete=True)
     call("pipes", "ftelnet", 25, False, EXAMPLE_KEYS, complete=True)
     call("socket", "cterm", 24, True, CUT_KEYS, complete=False)
     call("pipes", "ftelnet", 25, False, CUT_KEYS, complete=False)
+    closing_kept()
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -22,8 +22,10 @@ ESC = b"\x1b"
 CURSOR_QUESTION = b"\x1b[6n"
 ATTRIBUTES_QUESTION = b"\x1b[<c"
 
-# The example run's keys as a BBS terminal sends them: Enter is CR.
-EXAMPLE_KEYS = EXAMPLE_TYPED
+# The example run's keys as a BBS terminal sends them (Enter is CR); with the
+# key after them that leaves the closing screen, which a door keeps until a key.
+EXAMPLE_FORM_KEYS = EXAMPLE_TYPED
+EXAMPLE_KEYS = EXAMPLE_TYPED + b" "
 
 
 def door32(comm_type, handle, minutes=60, node=3):

@@ -7,6 +7,7 @@ usage: door_calls_test.py MORVISK SCENARIO
 """
 import os
 import shutil
+import stat
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -44,6 +45,26 @@ def complete(folder, how, **options):
         check_sane_end(door, how)
     finally:
         door.close()
+
+
+def file_mode(folder):
+    """Applications for the board's account alone, whatever its umask; a board
+    that wants its group to read them says so, and the umask still applies."""
+    for extra, umask, expected in (([], 0o022, 0o600), ([], 0o000, 0o600), (["--file-mode", "0640"], 0o022, 0o640),
+                                   (["--file-mode", "0644"], 0o027, 0o640)):
+        what = "%s under umask %03o" % (" ".join(extra) or "the default", umask)
+        shutil.rmtree(run_folder(folder), ignore_errors=True)
+        door = Door(MORVISK, folder, "socket", extra=extra, preexec=lambda umask=umask: os.umask(umask))
+        try:
+            check(door.caller.wait_for_key_wait(), "%s: no form" % what)
+            door.type(EXAMPLE_KEYS)
+            status = door.wait(60)
+            path = written_path(door.log)
+            mode = stat.S_IMODE(os.stat(path).st_mode) if status == 0 and path else None
+            check(mode == expected, "%s: the file's mode is %s, not %03o; %r" % (what, mode and "%03o" % mode, expected,
+                                                                                 door.log))
+        finally:
+            door.close()
 
 
 def keys_for(handle, abbreviation=b"ab"):
@@ -147,6 +168,7 @@ SCENARIOS = {
                                                caller_options={"bits_per_second": 57600}),
     "slow_link_drops_frames": slow_link,
     "same_abbreviation": same_abbreviation,
+    "file_mode": file_mode,
 }
 
 

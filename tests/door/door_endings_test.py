@@ -16,13 +16,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from door_caller import EXAMPLE_KEYS, Door, door32, door_sys  # noqa: E402
+from door_caller import EXAMPLE_FORM_KEYS, EXAMPLE_KEYS, Door, door32, door_sys  # noqa: E402
 from door_checks import (MORVISK, check, check_caller_stream, check_log_lines, check_sane_end, earlier_kept, ended,  # noqa: E402
                          leftovers, run_folder, run_scenario, start, with_earlier, written_path)
 from example_run import EXAMPLE_FILE  # noqa: E402
 
 
-def ending(folder, how, way, expected, text=None, keys=EXAMPLE_KEYS[:-1], **options):
+def ending(folder, how, way, expected, text=None, keys=EXAMPLE_FORM_KEYS[:-1], **options):
     """A call ended before the file was written: the folder as it was."""
     what = "%s, %s" % (how, way)
     door = start(folder, how, **options)
@@ -77,6 +77,52 @@ def after_the_write(folder):
                   "%s: the log's ending is %r" % (what, ended(door.log)))
         finally:
             door.close()
+
+
+def killed_after_the_write(folder):
+    """The closing screen kept for the caller to read, the door killed meanwhile:
+    the log already names the file, stamped no later than the file itself."""
+    log_file = os.path.join(folder, "door.log")
+    door = start(folder, "socket", extra=["--log", log_file])
+    try:
+        door.type(EXAMPLE_FORM_KEYS)
+        path = os.path.join(run_folder(folder), "ab-app.2.nfo")
+        check(door.caller.wait_for(lambda out: b"Press a key once you have read" in out, 60),
+              "killed after the write: the closing screen's notice never came")
+        written_at = os.stat(path).st_mtime
+        time.sleep(1)
+        check(door.process.poll() is None, "killed after the write: the door did not keep the closing screen")
+        door.process.send_signal(signal.SIGKILL)
+        door.wait(20)
+        log = open(log_file, "rb").read()
+        check(written_path(log) == path, "killed after the write: the log names %s: %r" % (written_path(log), log))
+        stamp = [line for line in log.decode().splitlines() if ": wrote " in line]
+        if stamp:
+            logged_at = time.mktime(time.strptime(stamp[0][:19], "%Y-%m-%dT%H:%M:%S")) + int(stamp[0][20:23]) / 1000
+            check(logged_at - written_at < 0.5, "killed after the write: the wrote line is %.2f s late" %
+                  (logged_at - written_at))
+    finally:
+        door.close()
+
+
+def never_reads(folder):
+    """A caller who stops reading while typing every key: the door still ends
+    soon after the file is in place, its output to that caller given up."""
+    door = start(folder, "socket", small_buffers=True)
+    try:
+        door.caller.stop()
+        door.type(EXAMPLE_KEYS)
+        path = os.path.join(run_folder(folder), "ab-app.2.nfo")
+        deadline = time.monotonic() + 60
+        while not os.path.exists(path) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        began = time.monotonic()
+        status = door.wait(60)
+        check(status == 0 and ended(door.log) == "completed, status 0", "never reads: %s %r" % (status, door.log))
+        check(time.monotonic() - began < 12, "never reads: the door stayed %.1f s after the file" %
+              (time.monotonic() - began))
+    finally:
+        door.close()
 
 
 def escape_at_a_gate(folder):
@@ -161,6 +207,8 @@ SCENARIOS = {
                        for how in ("socket", "pty")],
     "escape_at_a_gate": escape_at_a_gate,
     "gone_before_the_start": gone_before_the_start,
+    "killed_after_the_write": killed_after_the_write,
+    "never_reads": never_reads,
     # What a sysop or the system may send: each ends the call with its ending logged.
     "signals": lambda f: [ending(f, "socket", way, 128 + getattr(signal, way)) for way in ("SIGTERM", "SIGUSR1", "SIGALRM")],
 }

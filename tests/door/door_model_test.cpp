@@ -132,7 +132,8 @@ TEST_P(DoorOnModel, CompleteAndCutShortRunsEndAsTheReplayDoes) {
     int status;  // the door's
   };
   const std::string typed = test_support::ExampleTyped(), script = test_support::ExampleRun();
-  const Run runs[] = {{typed, script, 0}, {CutShort(typed), CutShort(script), 129}};
+  // A complete run's last key leaves the closing screen, which a door keeps.
+  const Run runs[] = {{typed + " ", script, 0}, {CutShort(typed), CutShort(script), 129}};
   for (const Run& run : runs) {
     SCOPED_TRACE(run.script);
     test_support::ScratchDir folder, replayFolder;

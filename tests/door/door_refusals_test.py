@@ -163,7 +163,10 @@ def options(folder):
         f.write(door32(0, -1))
     cases = [(["--rows", "lots"], "--rows needs a number from 0 to 999, not 'lots'"),
              (["--bogus"], "unknown option '--bogus'"), (["--bogus", "1"], "unknown option '--bogus'"),
-             (["--dir"], "--dir needs a value"), (["stray"], "unknown argument 'stray'")]
+             (["--dir"], "--dir needs a value"), (["stray"], "unknown argument 'stray'"),
+             (["--file-mode", "0755"], "--file-mode needs a mode from 0600 to 0666 without execute bits, not '0755'"),
+             (["--file-mode", "0400"], "--file-mode needs a mode from 0600 to 0666 without execute bits, not '0400'"),
+             (["--closing-wait", "-1"], "--closing-wait needs a number from 0 to 3600, not '-1'")]
     for extra, message in cases:
         result = subprocess.run([MORVISK, "--door", path] + extra, capture_output=True, timeout=30,
                                 stdin=subprocess.DEVNULL)

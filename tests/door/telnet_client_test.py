@@ -105,6 +105,16 @@ def main():
             written = f.read()
         if written != EXAMPLE_FILE:
             failures.append("the file is %r" % written)
+        # The closing screen says where to send the application: it stays, with
+        # a word on how to go on, until a key; the log has named the file by then.
+        if not wait(lambda: "Upload it to" in pane() and "Press a key once you have read" in pane()):
+            failures.append("the closing screen is not kept; the pane shows:\n" + pane())
+        time.sleep(1)
+        sysop = open(log_path, "rb").read().decode(errors="replace")
+        if "Upload it to" not in pane() or "ended:" in sysop or "wrote " not in sysop:
+            failures.append("the closing screen went without a key; the log says %r, the pane shows:\n%s" %
+                            (sysop, pane()))
+        subprocess.run(tmux + ["send-keys", "-l", " "], check=True)
         wait(lambda: b"ended:" in open(log_path, "rb").read(), 30)
         sysop = open(log_path, "rb").read().decode(errors="replace")
         if "ended: completed, status 0" not in sysop:

@@ -153,9 +153,10 @@ TEST(CallLimits, TheNoticeIsOnTheLastRowUntilAKey) {
 }
 
 // A whole call on the scripted clock, with the door's own limits: the program
-// itself, the example typed at typedAtMs, the time left running out where it
-// falls. The limits ask whether the file is saved at every step while a warning
-// is still to come, so the first answer yes is the moment of the write.
+// itself, the example typed at typedAtMs (with a key after it when afterKeys),
+// the time left running out where it falls, the closing screen kept up to
+// closingHoldS; a key at keyAtMs when that is not negative. The limits are told
+// the moment the file is in place.
 struct WholeCall {
   door::CallOutcome outcome{0, ""};
   std::string notices;  // each as "what@ms"
@@ -163,22 +164,23 @@ struct WholeCall {
   Ms endedAt{0};
 };
 
-WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
+WholeCall RunWholeCall(int typedAtMs, int timeLeftS, int closingHoldS = 0, int keyAtMs = -1,
+                       const std::string& afterKeys = "") {
   const test_support::ScratchDir folder;
   files::RunFolder runFolder;
   runFolder.Open(folder.path());
   WholeCall call;
   Story story(ansi::AnsiBbsProfile(true));
-  door::CallLimitSettings settings = door::DoorCallLimits(seconds(timeLeftS), seconds(300), seconds(60));
-  const std::function<bool()> saved = settings.saved;
-  settings.saved = [&] {
-    const bool written = saved();
-    if (written && call.writtenAt < Ms(0)) call.writtenAt = story.system.Elapsed();
-    return written;
+  door::CallLimitSettings settings =
+      door::DoorCallLimits(seconds(timeLeftS), seconds(300), seconds(60), seconds(closingHoldS));
+  settings.fileInPlace = [&] {
+    EXPECT_LT(call.writtenAt, Ms(0)) << "told twice";
+    call.writtenAt = story.system.Elapsed();
   };
   door::CallLimits limits(settings);
   story.host.SetLimits(limits);
-  story.system.Add({Typed(typedAtMs, test_support::ExampleTyped())});
+  story.system.Add({Typed(typedAtMs, test_support::ExampleTyped() + afterKeys)});
+  if (keyAtMs >= 0) story.system.Add({Typed(keyAtMs, " ")});
   int status = emulated::kStoppedWaiting;
   try {
     story.host.Start();
@@ -192,7 +194,8 @@ WholeCall RunWholeCall(int typedAtMs, int timeLeftS) {
   for (size_t i = 0; i < story.link.sent.size(); ++i)
     for (const auto& [text, name] : {std::pair{"is up: the form closes without saving.", "UNSAVED"},
                                      std::pair{"is up. Your application is saved.", "SAVED"},
-                                     std::pair{"left on the board", "WARN"}})
+                                     std::pair{"left on the board", "WARN"},
+                                     std::pair{"Press a key once you have read", "HOLD"}})
       if (story.link.sent[i].find(text) != std::string::npos)
         call.notices += std::string(name) + "@" + std::to_string(story.link.sentAt[i].count()) + " ";
   call.endedAt = story.system.Elapsed();
@@ -228,6 +231,45 @@ TEST(CallLimits, TheTimeUpJustBeforeAndJustAfterTheWrite) {
     EXPECT_EQ(call.outcome.text, m.text);
     EXPECT_EQ(call.notices, m.notices);
     EXPECT_EQ(call.endedAt, Ms(60000));
+  }
+}
+
+// The closing screen, which says where to send the application, kept in a door
+// with its notice until a key, at most the hold and never past the time left; a
+// key typed ahead skips it. The effects after it take their usual time.
+TEST(CallLimits, TheClosingScreenIsKeptUntilAKeyOrItsTime) {
+  const WholeCall free = RunWholeCall(2000, 3600);
+  ASSERT_GE(free.writtenAt, Ms(2000));
+  const int toWrite = static_cast<int>((free.writtenAt - Ms(2000)).count());
+  const int closing = static_cast<int>((free.endedAt - free.writtenAt).count());
+  const int writeAt = 2000 + toWrite;
+  const struct {
+    const char* story;
+    int holdS, timeLeftS, keyAtMs;
+    std::string afterKeys;
+    int heldMs;
+    const char* text;
+    const char* notices;
+  } kCases[] = {
+      {"no key: the whole hold", 60, 3600, -1, "", 60000, "completed", "HOLD@W "},
+      {"a key after 5 s", 60, 3600, writeAt + 5000, "", 5000, "completed", "HOLD@W "},
+      {"the time left ends it", 60, 20, -1, "", 20000 - writeAt, "completed, then the caller's time was up",
+       "WARN@0 HOLD@W SAVED@20000 "},
+      {"a key typed ahead", 60, 3600, -1, " ", 0, "completed", ""},
+      {"no hold", 0, 3600, -1, "", 0, "completed", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.story);
+    const WholeCall call = RunWholeCall(2000, c.timeLeftS, c.holdS, c.keyAtMs, c.afterKeys);
+    EXPECT_EQ(call.outcome.status, 0);
+    EXPECT_EQ(call.outcome.text, c.text);
+    EXPECT_EQ(call.writtenAt, Ms(writeAt));
+    std::string notices = c.notices;
+    if (const size_t at = notices.find("@W"); at != std::string::npos) notices.replace(at, 2, "@" + std::to_string(writeAt));
+    EXPECT_EQ(call.notices, notices);
+    // The time up ends the effects where it falls.
+    if (c.timeLeftS >= 3600) EXPECT_EQ(call.endedAt, Ms(writeAt + c.heldMs + closing));
+    else EXPECT_EQ(call.endedAt, Ms(c.timeLeftS * 1000));
   }
 }
 

@@ -6,7 +6,7 @@
 namespace door {
 
 CallLimitSettings DoorCallLimits(std::chrono::seconds timeLeft, std::chrono::seconds idleNotice,
-                                 std::chrono::seconds idleEnd) {
+                                 std::chrono::seconds idleEnd, std::chrono::seconds closingHold) {
   CallLimitSettings settings;
   // No time left at all ends the call at its first key wait or pause, with the notice.
   settings.timeLimited = true;
@@ -23,7 +23,16 @@ CallLimitSettings DoorCallLimits(std::chrono::seconds timeLeft, std::chrono::sec
   settings.idleText = "No key for a while: type something, or the form closes without saving.";
   settings.idleEndNotice = "No key for too long: the form closes without saving.";
   settings.saved = [] { return emulated::WrittenFileName()[0] != 0; };
+  settings.closingHold = closingHold;
+  settings.closingNotice = "Your application is saved. Press a key once you have read where to send it.";
   return settings;
+}
+
+host::ScreenHold CallLimits::FileInPlace(host::TimePoint now) {
+  if (settings_.fileInPlace) settings_.fileInPlace();
+  host::Clock::duration length = settings_.closingHold;
+  if (settings_.timeLimited && TimeUp() - now < length) length = TimeUp() - now;
+  return {settings_.closingNotice, length};
 }
 
 void CallLimits::WaitingForKey(host::TimePoint now) {

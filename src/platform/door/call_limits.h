@@ -25,12 +25,18 @@ struct CallLimitSettings {
   std::function<std::string(int minutesLeft)> timeWarningText;
   // Whether the application file is written; never, when not given.
   std::function<bool()> saved;
+  // Told the moment the file is in place (the door's log line).
+  std::function<void()> fileInPlace;
+  // Then the closing screen, which says where to send the application, is kept
+  // this long at most (within the time left) with closingNotice, until a key.
+  std::chrono::seconds closingHold{0};
+  std::string closingNotice;
 };
 
 // The door's own: the notices its callers read, a warning two minutes ahead, and
 // the emulated PC's file as the sign that the application is saved.
 CallLimitSettings DoorCallLimits(std::chrono::seconds timeLeft, std::chrono::seconds idleNotice,
-                                 std::chrono::seconds idleEnd);
+                                 std::chrono::seconds idleEnd, std::chrono::seconds closingHold);
 
 class CallLimits : public host::RunLimits {
  public:
@@ -40,6 +46,7 @@ class CallLimits : public host::RunLimits {
   void WaitingForKey(host::TimePoint now) override;
   void KeyTyped(host::TimePoint now) override;
   host::LimitVerdict Check(host::TimePoint now) override;
+  host::ScreenHold FileInPlace(host::TimePoint now) override;
   host::TimePoint NextCheck() const override;
 
  private:

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/ansi/colours.h"
 #include "platform/ansi/frame_renderer.h"
@@ -61,12 +63,15 @@ std::string PathIn(const char* dir, const char* name) {
 // The program on the emulated PC for the caller, from the first frame to the
 // caller's terminal left sane; the call's ending.
 CallOutcome RunCall(const Options& options, const DropFile& drop, const files::RunFolder& folder, Link& link,
-                    ansi::KeyDecoder& decoder, const Settled& settled) {
+                    ansi::KeyDecoder& decoder, const Settled& settled, const std::function<void()>& fileInPlace) {
   const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(settled.palette);
   ansi::FrameRenderer renderer(profile);
   link.SetSize(settled.columns, settled.rows);
-  CallLimits limits(DoorCallLimits(std::chrono::seconds(drop.secondsLeft), std::chrono::seconds(options.idleNotice),
-                                   std::chrono::seconds(options.idleEnd)));
+  CallLimitSettings settings =
+      DoorCallLimits(std::chrono::seconds(drop.secondsLeft), std::chrono::seconds(options.idleNotice),
+                     std::chrono::seconds(options.idleEnd), std::chrono::seconds(options.closingWait));
+  settings.fileInPlace = fileInPlace;
+  CallLimits limits(std::move(settings));
 
   emulated::Machine pc;
   emulated::ResetMachine(pc);
@@ -77,7 +82,8 @@ CallOutcome RunCall(const Options& options, const DropFile& drop, const files::R
   try {
     host.Start();
     host.TypeAhead(settled.typed);
-    // Many callers share the folder: none replaces another's application.
+    // Many callers share the folder: none replaces another's application, and
+    // none reads another's (the folder's file mode).
     status = emulated::RunProgramOnEmulatedPC(pc, host, folder, emulated::FilePlacement::kBesideEarlier);
   } catch (const emulated::RunStopped&) {
     status = emulated::kStoppedWaiting;
@@ -87,8 +93,9 @@ CallOutcome RunCall(const Options& options, const DropFile& drop, const files::R
       ConcludeCall(status, host.Ending(), endingSignal, emulated::WrittenFileName()[0] != 0);
   if (!link.Gone()) {
     // Sane for whatever comes next on the caller's screen: what is queued, then
-    // colours reset, the cursor shown and on a fresh line.
-    link.Drain(endingSignal != 0 ? 1000 : 30000);
+    // colours reset, the cursor shown and on a fresh line. A caller who never
+    // reads holds the door no longer than these ceilings.
+    link.Drain(endingSignal != 0 ? 1000 : 3000);
     const std::string farewell = ansi::FarewellBytes(profile);
     link.Send(farewell.data(), farewell.size());
     // The program's own output (a run-time error's report) is the caller's, in
@@ -96,7 +103,7 @@ CallOutcome RunCall(const Options& options, const DropFile& drop, const files::R
     std::string report;
     for (char c : host.StandardOutput()) report += c == '\n' ? std::string("\r\n") : std::string(1, c);
     link.Send(report.data(), report.size());
-    link.Drain(5000);
+    link.Drain(2000);
   }
   link.GiveBack();
   return outcome;
@@ -148,6 +155,7 @@ int RunDoor(int argc, char** argv) {
   // application file. A file-size limit shows as a failed write from the
   // folder's opening on, not as a killed process.
   files::RunFolder folder;
+  folder.SetFileMode(static_cast<unsigned>(options.fileMode));
   files::Error error = folder.Open(options.dir);
   if (error == 0) error = files::FolderRefusal(folder, 4096);
   if (error != 0) {
@@ -181,9 +189,17 @@ int RunDoor(int argc, char** argv) {
            std::to_string(settled.columns) + "x" + std::to_string(settled.rows) + " (" + settled.source + ")" +
            (settled.palette ? ", palette settable" : "") + (drop.ansi ? "" : ", asked for ASCII (the form is ANSI)"));
 
-  const CallOutcome outcome = RunCall(options, drop, folder, link, decoder, settled);
-  if (const char* written = emulated::WrittenFileName(); written[0] != 0)
+  // The file's line the moment it is in place, with its true time: a door killed
+  // during the closing effects still leaves it named.
+  bool wroteLogged = false;
+  const auto logWritten = [&] {
+    const char* written = emulated::WrittenFileName();
+    if (written[0] == 0 || wroteLogged) return;
+    wroteLogged = true;
     log.Line("wrote " + PathIn(options.dir, written));
+  };
+  const CallOutcome outcome = RunCall(options, drop, folder, link, decoder, settled, logWritten);
+  logWritten();
   if (const emulated::FileFailure failure = emulated::LastFileFailure(); failure.name[0] != 0)
     log.Line("could not write " + PathIn(options.dir, failure.name) + ": " + FromUtf8(failure.reason));
   log.Line("ended: " + outcome.text + ", status " + std::to_string(outcome.status));

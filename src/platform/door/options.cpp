@@ -9,15 +9,17 @@ namespace door {
 const char kUsage[] =
     "usage: morvisk --door DROPFILE [--dir DIR] [--log FILE] [--connect PORT] [--negotiate]\n"
     "                [--columns N] [--rows N] [--idle-notice SECONDS] [--idle-end SECONDS]\n"
-    "                [--reply-wait MS]\n"
+    "                [--reply-wait MS] [--closing-wait SECONDS] [--file-mode MODE]\n"
     "Runs the form as a BBS door for the caller that DROPFILE (DOOR32.SYS or DOOR.SYS)\n"
     "describes: on its socket when DOOR32.SYS names one, on 127.0.0.1:PORT with\n"
     "--connect, else on standard input and output; --negotiate when no board stands\n"
     "between the caller's telnet client and the door. The application file lands in\n"
-    "DIR (the current folder unless told), beside any earlier one. --columns and --rows\n"
-    "are the host's size hints (0: unknown); the terminal's cursor report, awaited up\n"
-    "to --reply-wait (2000 ms), has the last word. No key for --idle-notice seconds\n"
-    "(300) shows a notice; --idle-end more (60) ends the run with status 1.\n"
+    "DIR (the current folder unless told), beside any earlier one, with MODE (0600,\n"
+    "the board's account alone) less the umask; the closing screen, which says where\n"
+    "to send it, stays until a key or --closing-wait seconds (60). --columns and\n"
+    "--rows are the host's size hints (0: unknown); the terminal's cursor report,\n"
+    "awaited up to --reply-wait (2000 ms), has the last word. No key for --idle-notice\n"
+    "seconds (300) shows a notice; --idle-end more (60) ends the run with status 1.\n"
     "Messages for the sysop go to standard error, unless it is the caller's, and to\n"
     "FILE with --log.\n";
 
@@ -80,6 +82,17 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* fault) {
       options->idleNotice = number(1, 24 * 3600, options->idleNotice);
     } else if (name == "--idle-end") {
       options->idleEnd = number(1, 24 * 3600, options->idleEnd);
+    } else if (name == "--closing-wait") {
+      options->closingWait = number(0, 3600, options->closingWait);
+    } else if (name == "--file-mode") {
+      const char* given = text();
+      char* end = nullptr;
+      const long mode = given != nullptr ? strtol(given, &end, 8) : 0;
+      // The owner reads and writes it; nobody runs it.
+      if (given != nullptr && (*given == 0 || *end != 0 || mode < 0600 || mode > 0666 || (mode & 0111) != 0))
+        failed(name + " needs a mode from 0600 to 0666 without execute bits, not '" + given + "'");
+      else if (given != nullptr)
+        options->fileMode = mode;
     } else if (name == "--reply-wait") {
       options->replyWaitMs = number(0, 60000, options->replyWaitMs);
     } else {

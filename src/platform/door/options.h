@@ -13,6 +13,8 @@ struct Options {
   int columns = 0, rows = 0;      // the host's size hints; 0: unknown
   long idleNotice = 300, idleEnd = 60;
   long replyWaitMs = 2000;
+  long closingWait = 60;  // --closing-wait: seconds the closing screen is kept at most
+  long fileMode = 0600;   // --file-mode: the application's mode, less the umask
 };
 
 extern const char kUsage[];

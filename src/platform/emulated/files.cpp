@@ -204,6 +204,7 @@ void CloseTextFile() {
     OpenFile.inPlace = false;
     if (const files::Error error = files::Close(file)) return FailWithError(error, kCloseLocation, OpenFile.targetName);
     WrittenName = OpenFile.targetName;
+    CurrentHost().FileInPlace();
     return;
   }
   files::Error error = 0;
@@ -215,4 +216,5 @@ void CloseTextFile() {
   OpenFile.file = files::kNoFile;
   WrittenName = placed;
   files::SyncFolder(*Folder);  // the name itself reaches the disk
+  CurrentHost().FileInPlace();
 }

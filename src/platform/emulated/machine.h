@@ -64,6 +64,9 @@ class Host {
   virtual void Bell() {}
   // Output of the program to standard output (the run-time error report).
   virtual void WriteStandardOutput(const char* bytes, size_t length) = 0;
+  // The program's file is in place under its name (WrittenFileName), its
+  // closing screen standing: a door logs it then, and may keep that screen.
+  virtual void FileInPlace() {}
 };
 
 // Thrown by ExitProgram; RunProgramOnEmulatedPC returns its status.

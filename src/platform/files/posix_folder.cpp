@@ -42,7 +42,8 @@ static std::string TemporaryName(int attempt) {
 Error OpenTemporary(const RunFolder& folder, File* file, std::string* name) {
   for (int attempt = 0;; ++attempt) {
     *name = TemporaryName(attempt);
-    const int fd = openat(Fd(folder), name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = openat(Fd(folder), name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                          static_cast<mode_t>(folder.FileMode()));
     if (fd >= 0) {
       *file = fd;
       return 0;

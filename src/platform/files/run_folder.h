@@ -30,12 +30,18 @@ class RunFolder {
   bool IsOpen() const { return handle_ != kNoFile; }
   // The platform's own handle (a descriptor on POSIX), for the calls below.
   intptr_t Handle() const { return handle_; }
+  // The mode the files made here get, less the umask: 0666 unless set (one
+  // person's own folder); a door keeps its callers' files to its own account.
+  void SetFileMode(unsigned mode) { fileMode_ = mode; }
+  unsigned FileMode() const { return fileMode_; }
 
  private:
   intptr_t handle_ = kNoFile;
+  unsigned fileMode_ = 0666;
 };
 
-// A file of a temporary name (.morvisk-PID-N.tmp) in the folder, for writing.
+// A file of a temporary name (.morvisk-PID-N.tmp) in the folder, for writing,
+// with the folder's file mode.
 Error OpenTemporary(const RunFolder& folder, File* file, std::string* name);
 // Writes all of bytes, looping on short writes (a full disk or a size limit shows
 // first as one, and its error comes with the next).

@@ -100,6 +100,23 @@ void LiveHost::ShowNotice(const std::string& text) {
   if (!connection_.Send(notice)) system_.EndAsSignal(SIGHUP);
 }
 
+void LiveHost::FileInPlace() {
+  if (limits_ == nullptr) return;
+  const ScreenHold hold = limits_->FileInPlace(system_.Now());
+  typed_.FeedKeyBuffer();
+  // A key typed ahead has said to go on already.
+  if (hold.length <= Clock::duration::zero() || pc_.keyCount > 0) return;
+  Draw();
+  if (!hold.notice.empty()) ShowNotice(hold.notice);
+  const TimePoint start = system_.Now(), end = start + hold.length;
+  while (lastInput_ < start && system_.Now() < end) {
+    ActOnSignals();
+    WaitFor(end);
+  }
+  // The time held is no pause's: the effects after it take their own.
+  deadline_ = system_.Now();
+}
+
 void LiveHost::ActOnSignals() {
   const Signals signals = system_.TakeSignals();
   if (signals.ending != 0) throw emulated::RunStopped{};

@@ -47,6 +47,9 @@ class LiveHost : public emulated::Host {
   // Kept until the terminal is given back.
   void WriteStandardOutput(const char* bytes, size_t length) override { standardOutput_.append(bytes, length); }
   const std::string& StandardOutput() const { return standardOutput_; }
+  // The limits may keep the closing screen, with their notice, until a key or
+  // their time: a door's caller reads there where to send the application.
+  void FileInPlace() override;
 
  private:
   // What the program is doing: whether a frame shows the cursor, and where a key

@@ -17,6 +17,13 @@ struct LimitVerdict {
   CallEnding ending = CallEnding::kNone;
 };
 
+// What a host keeps on the screen once the program's file is in place: a notice,
+// and how long at most the screen stays as it is (a key ends it sooner).
+struct ScreenHold {
+  std::string notice;
+  Clock::duration length{};
+};
+
 class RunLimits {
  public:
   virtual ~RunLimits() = default;
@@ -29,6 +36,8 @@ class RunLimits {
   // Asked again while it gives a notice that does not end the run, so each
   // notice is given once.
   virtual LimitVerdict Check(TimePoint now) = 0;
+  // The program's file is in place, its closing screen standing.
+  virtual ScreenHold FileInPlace(TimePoint) { return {}; }
   // The soonest Check may say something new (TimePoint::max(): never); the host's
   // waits end by then.
   virtual TimePoint NextCheck() const = 0;
