@@ -5,6 +5,7 @@
 //   node bench/web/web_bench.mjs PAGE_DIR MORVISK_REPLAY [LATENCY_KEYS]
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import url from 'node:url';
@@ -57,6 +58,27 @@ function instrument() {
   document.addEventListener('morvisk-end', () => { window.ended = performance.now(); });
 }
 
+// The page's files gzip-compressed, as most static hosts serve them.
+function serveCompressed(dir) {
+  dir = path.resolve(dir);
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://host').pathname).replace(/\/$/, '/index.html');
+    const file = path.join(dir, path.normalize(name));
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    const body = zlib.gzipSync(fs.readFileSync(file), { level: 9 });
+    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+      'Content-Encoding': 'gzip', 'Content-Length': body.length });
+    response.end(body);
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1',
+    () => resolve({ port: server.address().port, close: () => server.close() })));
+}
+
 const server = await serve(pageDir);
 const address = `http://127.0.0.1:${server.port}/`;
 const browser = await chromium.launch(kChromiumOptions);
@@ -93,15 +115,20 @@ const newPage = () => browser.newPage({ bypassCSP: true });
   await page.close();
 }
 
-// Key to changed pixels: a character, then Backspace, in the first field; each
-// keydown's time stamp against the frame put on the canvas that shows it, and
-// against the next animation frame after it, which paints it (an animation frame
-// loop keeps Chromium's frames going, as a visible page's would).
-{
-  const page = await newPage();
+// At a desktop window and at a large one: key to changed pixels, then what
+// waiting for a key costs.
+for (const [width, height, ratio] of [[1280, 720, 1], [2560, 1440, 2]]) {
+  const context = await browser.newContext({ bypassCSP: true, viewport: { width, height }, deviceScaleFactor: ratio });
+  const page = await context.newPage();
+  const shape = `${width}x${height} @${ratio}`;
   await page.addInitScript(instrument);
   await page.goto(address);
   await page.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: 60000 });
+
+  // Key to changed pixels: a character, then Backspace, in the first field; each
+  // keydown's time stamp against the frame put on the canvas that shows it, and
+  // against the next animation frame after it, which paints it (an animation frame
+  // loop keeps Chromium's frames going, as a visible page's would).
   await page.evaluate(() => {
     window.latencies = [];
     let pending = null;
@@ -113,7 +140,7 @@ const newPage = () => browser.newPage({ bypassCSP: true });
         window.latencies.push([window.lastFrame - pending.pressed, now - pending.pressed]);
         pending = null;
       }
-      requestAnimationFrame(loop);
+      if (!window.latencyDone) requestAnimationFrame(loop);
     });
     document.addEventListener('keydown', event => {
       pending = { pressed: event.timeStamp, frames: window.counts.frames };
@@ -125,37 +152,67 @@ const newPage = () => browser.newPage({ bypassCSP: true });
     // Polled by a timer, not by animation frames, so that keys come at any point of a frame.
     await page.waitForFunction(count => window.latencies.length >= count, i + 1, { timeout: 60000, polling: 7 });
   }
-  const latencies = await page.evaluate(() => window.latencies);
+  const latencies = await page.evaluate(() => { window.latencyDone = true; return window.latencies; });
   const put = latencies.map(pair => pair[0]);
   const painted = latencies.map(pair => pair[1]);
-  console.log(`key to frame put on the canvas, ${n} keys: p50 ${percentile(put, 50).toFixed(2)} ms, ` +
+  console.log(`${shape}: key to frame put on the canvas, ${n} keys: p50 ${percentile(put, 50).toFixed(2)} ms, ` +
     `p99 ${percentile(put, 99).toFixed(2)} ms, max ${Math.max(...put).toFixed(2)} ms`);
-  console.log(`key to the animation frame that paints it: p50 ${percentile(painted, 50).toFixed(2)} ms, ` +
-    `p99 ${percentile(painted, 99).toFixed(2)} ms (goal <= 16.7)`);
+  console.log(`${shape}: key to the animation frame that paints it: p50 ${percentile(painted, 50).toFixed(2)} ms, ` +
+    `p99 ${percentile(painted, 99).toFixed(2)} ms, max ${Math.max(...painted).toFixed(2)} ms (goal <= 16.7)`);
 
-  await page.close();
-}
-
-// Waiting for a key: over five seconds, only the cursor's and blink's phases.
-{
-  const page = await newPage();
-  await page.addInitScript(instrument);
-  await page.goto(address);
-  await page.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: 60000 });
-  const cdp = await page.context().newCDPSession(page);
+  // Waiting for a key: over five seconds, only the cursor's and blink's phases;
+  // the main thread's busy time as a share of one core, and its long tasks.
+  await page.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver(list => window.longTasks.push(...list.getEntries().map(entry => entry.duration)))
+      .observe({ type: 'longtask' });
+  });
+  const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
   const metrics = async () => Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics
     .map(metric => [metric.name, metric.value]));
+  // Every process of the browser (renderer, GPU, browser), as a CPU meter sees it.
+  const system = await browser.newBrowserCDPSession();
+  const cpuTime = async () => (await system.send('SystemInfo.getProcessInfo')).processInfo
+    .reduce((total, process) => total + process.cpuTime, 0);
   const before = await page.evaluate(() => ({ ...window.counts }));
   const start = await metrics();
+  const cpuBefore = await cpuTime();
   await page.waitForTimeout(5000);  // the bench measures an idle stretch of this length
+  const cpuAfter = await cpuTime();
   const end = await metrics();
-  const after = await page.evaluate(() => ({ ...window.counts }));
-  console.log(`waiting for a key, 5 s: ${after.frames - before.frames} frames, ${after.timers - before.timers} ` +
-    `timers, ${after.animationFrames - before.animationFrames} animation frames, script ` +
-    `${((end.ScriptDuration - start.ScriptDuration) * 1000).toFixed(1)} ms, tasks ` +
-    `${((end.TaskDuration - start.TaskDuration) * 1000).toFixed(1)} ms (the cursor turns every 114 ms)`);
-  await page.close();
+  const after = await page.evaluate(() => ({ ...window.counts, longTasks: window.longTasks }));
+  const busy = (end.TaskDuration - start.TaskDuration) / (end.Timestamp - start.Timestamp);
+  const cpu = (cpuAfter - cpuBefore) / (end.Timestamp - start.Timestamp);
+  console.log(`${shape}: waiting for a key, 5 s: the browser's processes ${(cpu * 100).toFixed(1)}% of a core, ` +
+    `its main thread busy ${(busy * 100).toFixed(2)}%, ` +
+    `${after.frames - before.frames} frames, ${after.timers - before.timers} timers, script ` +
+    `${((end.ScriptDuration - start.ScriptDuration) * 1000).toFixed(1)} ms, ${after.longTasks.length} long tasks` +
+    `${after.longTasks.length ? ' (longest ' + Math.max(...after.longTasks).toFixed(0) + ' ms)' : ''} ` +
+    `(the cursor turns every 114 ms)`);
+  await context.close();
+}
+
+// From the address typed to the first field on a slow mobile link (Chromium's
+// own Slow 3G: 2 s per request, 50 KB/s each way), served as make serve serves it
+// and served compressed, as most static hosts do.
+{
+  const compressed = await serveCompressed(pageDir);
+  for (const [how, at] of [['as files', address], ['gzip-compressed', `http://127.0.0.1:${compressed.port}/`]]) {
+    const context = await browser.newContext({ bypassCSP: true });
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 2000,
+      downloadThroughput: 50000, uploadThroughput: 50000 });
+    await page.goto(at, { waitUntil: 'commit', timeout: 120000 });
+    await page.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: 120000 });
+    const first = await page.evaluate(() => performance.now());
+    console.log(`Slow 3G, ${how}: the first field after ${(first / 1000).toFixed(2)} s (goal <= 6)`);
+    await context.close();
+  }
+  compressed.close();
 }
 
 await browser.close();

@@ -25,8 +25,9 @@ constexpr size_t kTypedLimit = 4096;
 
 // The page's side of a frame, a key wait and a file. Module.morvisk* are set by
 // the page's script before the program starts.
-EM_JS(void, PresentFrame, (const uint8_t* rgba, int width, int height), {
-  Module.morviskFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// x, y, across and down: the part of the picture that changed since the last frame.
+EM_JS(void, PresentFrame, (const uint8_t* rgba, int width, int height, int x, int y, int across, int down), {
+  Module.morviskFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, x, y, across, down);
 });
 EM_JS(void, ReportWaiting, (int waiting), { Module.morviskWaiting(waiting); });
 EM_JS(void, OfferFile, (const char* name, const uint8_t* bytes, int length, const char* text, const char* screen,
@@ -75,10 +76,46 @@ void WebHost::Present(bool waiting) {
   now.cursorOn = phase.cursorOn;
   now.showCursor = waiting;
   if (drawn_ && memcmp(&now, &shown_, sizeof now) == 0) return;
+  const Cells changed = drawn_ ? ChangedCells(shown_, now) : Cells{0, 0, emulated::kColumns, emulated::kRows};
   vga::DrawPicture(pc, dots_, phase, waiting, rgba_.data());
-  PresentFrame(rgba_.data(), vga::PictureWidth(dots_), vga::kPictureHeight);
   shown_ = now;
   drawn_ = true;
+  if (changed.right == changed.left) return;  // a blink's turn with nothing blinking
+  const int width = vga::PictureWidth(dots_), cellWidth = width / emulated::kColumns;
+  PresentFrame(rgba_.data(), width, vga::kPictureHeight, changed.left * cellWidth, changed.top * vga::kGlyphHeight,
+               (changed.right - changed.left) * cellWidth, (changed.bottom - changed.top) * vga::kGlyphHeight);
+}
+
+// The cells whose pixels may differ between two frames: those changed, the
+// cursor's old and new cell when it moved or turned, the blinking ones when the
+// blink turned; all of them when a colour changed.
+WebHost::Cells WebHost::ChangedCells(const Shown& was, const Shown& now) {
+  Cells all{0, 0, emulated::kColumns, emulated::kRows};
+  if (memcmp(was.dac, now.dac, sizeof now.dac) != 0 || memcmp(was.attributeMap, now.attributeMap, sizeof now.attributeMap) != 0)
+    return all;
+  Cells changed{emulated::kColumns, emulated::kRows, 0, 0};
+  const auto add = [&changed](int column, int row) {
+    if (column < 0 || column >= emulated::kColumns || row < 0 || row >= emulated::kRows) return;
+    if (column < changed.left) changed.left = column;
+    if (row < changed.top) changed.top = row;
+    if (column + 1 > changed.right) changed.right = column + 1;
+    if (row + 1 > changed.bottom) changed.bottom = row + 1;
+  };
+  const bool blinkTurned = was.blinkOn != now.blinkOn;
+  for (int row = 0; row < emulated::kRows; ++row)
+    for (int column = 0; column < emulated::kColumns; ++column) {
+      const emulated::Cell& before = was.cells[row][column];
+      const emulated::Cell& after = now.cells[row][column];
+      if (before.character != after.character || before.attribute != after.attribute ||
+          (blinkTurned && (after.attribute & 0x80) != 0))
+        add(column, row);
+    }
+  if (was.cursorColumn != now.cursorColumn || was.cursorRow != now.cursorRow || was.cursorOn != now.cursorOn ||
+      was.showCursor != now.showCursor) {
+    add(was.cursorColumn - 1, was.cursorRow - 1);
+    add(now.cursorColumn - 1, now.cursorRow - 1);
+  }
+  return changed.right > changed.left ? changed : Cells{0, 0, 0, 0};
 }
 
 void WebHost::Type(const std::vector<emulated::Key>& keys, bool pasted) {

@@ -76,6 +76,11 @@ class WebHost : public emulated::Host {
   };
   Shown shown_{};
   bool drawn_ = false;
+  // A rectangle of cells, from 0: columns left to right (not included), rows top to bottom.
+  struct Cells {
+    int left, top, right, bottom;
+  };
+  static Cells ChangedCells(const Shown& was, const Shown& now);
 };
 
 }  // namespace web

@@ -1,5 +1,5 @@
 // The picture: each frame beside morvisk-replay's, the fade, and the scaling to the canvas.
-import { kExample, until, afterTwoFrames, replayPicture, check } from '../harness.mjs';
+import { kExample, kWait, until, afterTwoFrames, replayPicture, check } from '../harness.mjs';
 
 // How far a pixel of the scaled screen may be from the picture's average over its
 // area (0 to 255). Measured: the page's scaling 32 to 52 at the three sizes tested,
@@ -51,6 +51,86 @@ export default {
     await run.type(kExample);
     await run.state('ended');
     await seen(['closing screen', 'prompt given back']);
+  },
+
+  async waiting_redraws_only_the_cursor(run) {
+    // At a key wait on a large screen, each turn of the cursor puts only its cell
+    // into the picture and onto the canvas; every other canvas pixel stays as it
+    // was, and the cursor's pixels are those of a whole frame drawn anew.
+    const context = await run.page.context().browser().newContext({ viewport: { width: 2560, height: 1440 },
+      deviceScaleFactor: 2 });
+    const page = await context.newPage();
+    await page.addInitScript(() => {
+      window.parts = [];
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...part) {
+        const root = document.querySelector('[data-morvisk]');
+        if (root && root.dataset.state === 'waiting') window.parts.push(part.join());
+        window.lastPicture = image;
+        return put.call(this, image, x, y, ...part);
+      };
+    });
+    await page.goto(run.url);
+    await page.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: kWait });
+    const before = await page.evaluate(() => {
+      window.parts = [];
+      const canvas = document.querySelector('.morvisk canvas');
+      window.firstLook = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      return [canvas.width, canvas.height];
+    });
+    await until(page, () => window.parts.length >= 4);
+    const result = await page.evaluate(() => {
+      const canvas = document.querySelector('.morvisk canvas');
+      const now = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      // The Handle field's first cell, column 9 of row 9: 9x16 of the picture's pixels.
+      const cell = [8 * 9, 8 * 16, 9, 16];
+      const parts = [...new Set(window.parts)];
+      if (parts.length !== 1 || parts[0] !== cell.join()) return `the picture's parts put: ${parts.join(' ')}`;
+      const across = canvas.width / 720, down = canvas.height / 400;
+      const inCell = (x, y) => x >= Math.floor(cell[0] * across) && x < Math.ceil((cell[0] + 9) * across) &&
+        y >= Math.floor(cell[1] * down) && y < Math.ceil((cell[1] + 16) * down);
+      for (let i = 0; i < now.length; i += 4) {
+        const x = (i >> 2) % canvas.width, y = Math.floor((i >> 2) / canvas.width);
+        if (!inCell(x, y) && now[i] !== window.firstLook[i]) return `canvas pixel ${x},${y} changed outside the cursor's cell`;
+      }
+      return '';
+    });
+    check(result === '', `${before[0]}x${before[1]}: ${result}`);
+    // Enter while the cursor shows, to the next field: the cursor's old cell
+    // drawn anew too, so that the canvas is what a whole frame drawn anew gives
+    // (a change of pixel ratio there and back draws one; smoothing a part may
+    // round a level otherwise), but for the cursor's new cell, which may have
+    // turned meanwhile.
+    await until(page, () => {
+      const picture = window.lastPicture;
+      return picture && picture.data[((8 * 16 + 13) * 720 + 72) * 4] > 0;
+    });
+    await page.keyboard.press('Enter');
+    await until(page, () => window.parts.at(-1) === [35 * 9, 8 * 16, 9, 16].join());
+    const cdp = await context.newCDPSession(page);
+    await page.evaluate(() => {
+      const canvas = document.querySelector('.morvisk canvas');
+      window.partly = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    });
+    for (const deviceScaleFactor of [1, 2]) {
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width: 2560, height: 1440, deviceScaleFactor, mobile: false });
+      await until(page, ratio => devicePixelRatio === ratio && Math.abs(document.querySelector('.morvisk canvas').width - 1870 * ratio) < 100 * ratio,
+        deviceScaleFactor);
+    }
+    const differs = await page.evaluate(() => {
+      const canvas = document.querySelector('.morvisk canvas');
+      const whole = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const across = canvas.width / 720, down = canvas.height / 400, cell = [35 * 9, 8 * 16];
+      for (let i = 0; i < whole.length; i += 4) {
+        const x = (i >> 2) % canvas.width, y = Math.floor((i >> 2) / canvas.width);
+        const inCell = x >= Math.floor(cell[0] * across) && x < Math.ceil((cell[0] + 9) * across) &&
+          y >= Math.floor(cell[1] * down) && y < Math.ceil((cell[1] + 16) * down);
+        if (!inCell && Math.abs(whole[i] - window.partly[i]) > 8) return `pixel ${x},${y} is ${window.partly[i]}, ${whole[i]} in a whole frame`;
+      }
+      return '';
+    });
+    check(differs === '', `after Enter: ${differs}`);
+    await context.close();
   },
 
   async fade_frame_is_darker(run) {

@@ -76,37 +76,63 @@ function showScreen(form) {
   // The picture onto the canvas at its device pixels: by whole factors with
   // every pixel a crisp block; otherwise first enlarged by whole factors to
   // just above the canvas, then smoothed down, so that no stroke doubles or
-  // vanishes as it would in a fractional nearest-neighbour scaling.
-  function paint() {
+  // vanishes as it would in a fractional nearest-neighbour scaling. Only the
+  // part of the picture given is drawn anew (a blinking cursor's cell), read
+  // with a margin of two of its pixels so that smoothing sees the same
+  // neighbours as when the whole is drawn, and only the canvas's pixels of
+  // that part are replaced.
+  function paint(x = 0, y = 0, across = picture.width, down = picture.height) {
     const wide = canvas.width, high = canvas.height;
-    if (!image || !wide || !high) return;
-    const across = Math.max(1, Math.ceil(wide / picture.width)), down = Math.max(1, Math.ceil(high / picture.height));
-    let from = picture;
-    if (across > 1 || down > 1) {
-      if (enlarged.width !== picture.width * across || enlarged.height !== picture.height * down) {
-        enlarged.width = picture.width * across;
-        enlarged.height = picture.height * down;
+    if (!image || !wide || !high || !across || !down) return;
+    const timesAcross = Math.max(1, Math.ceil(wide / picture.width));
+    const timesDown = Math.max(1, Math.ceil(high / picture.height));
+    const left = Math.max(0, x - 2), top = Math.max(0, y - 2);
+    const right = Math.min(picture.width, x + across + 2), bottom = Math.min(picture.height, y + down + 2);
+    let from = picture, fromAcross = 1, fromDown = 1;
+    if (timesAcross > 1 || timesDown > 1) {
+      if (enlarged.width !== picture.width * timesAcross || enlarged.height !== picture.height * timesDown) {
+        enlarged.width = picture.width * timesAcross;
+        enlarged.height = picture.height * timesDown;
+        enlargedContext.imageSmoothingEnabled = false;
+        enlargedContext.drawImage(picture, 0, 0, enlarged.width, enlarged.height);
+      } else {
+        enlargedContext.imageSmoothingEnabled = false;
+        enlargedContext.drawImage(picture, left, top, right - left, bottom - top, left * timesAcross, top * timesDown,
+          (right - left) * timesAcross, (bottom - top) * timesDown);
       }
-      enlargedContext.imageSmoothingEnabled = false;
-      enlargedContext.drawImage(picture, 0, 0, enlarged.width, enlarged.height);
       from = enlarged;
+      fromAcross = timesAcross;
+      fromDown = timesDown;
     }
+    const scaleAcross = wide / picture.width, scaleDown = high / picture.height;
+    context.save();
+    context.beginPath();
+    const clipLeft = Math.floor(x * scaleAcross), clipTop = Math.floor(y * scaleDown);
+    context.rect(clipLeft, clipTop, Math.ceil((x + across) * scaleAcross) - clipLeft,
+      Math.ceil((y + down) * scaleDown) - clipTop);
+    context.clip();
     context.imageSmoothingEnabled = from.width !== wide || from.height !== high;
     context.imageSmoothingQuality = 'medium';
-    context.drawImage(from, 0, 0, wide, high);
+    context.drawImage(from, left * fromAcross, top * fromDown, (right - left) * fromAcross, (bottom - top) * fromDown,
+      left * scaleAcross, top * scaleDown, (right - left) * scaleAcross, (bottom - top) * scaleDown);
+    context.restore();
   }
 
-  function frame(pixels, width, height) {
+  // A frame from the program: the whole picture, of which the part given changed.
+  function frame(pixels, width, height, x, y, across, down) {
     // Not every browser says when the pixel ratio changes: a frame checks.
     if ((window.devicePixelRatio || 1) !== fittedRatio) fit();
     if (picture.width !== width || picture.height !== height || !image) {
       picture.width = width;
       picture.height = height;
       image = pictureContext.createImageData(width, height);
+      x = y = 0;
+      across = width;
+      down = height;
     }
-    image.data.set(pixels);
-    pictureContext.putImageData(image, 0, 0);
-    paint();
+    image.data.set(pixels.subarray(y * width * 4, (y + down) * width * 4), y * width * 4);
+    pictureContext.putImageData(image, 0, 0, x, y, across, down);
+    paint(x, y, across, down);
   }
 
   const resized = new ResizeObserver(fit);
