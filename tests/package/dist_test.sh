@@ -3,8 +3,10 @@
 # unpacked where there is no .git, make deb works, twice, in different folders
 # (the second's path with a space and letters outside ASCII) at different times
 # with another umask, locale and time zone, and gives the same bytes both times;
-# the package's manual pages name only paths that it holds; and the unpacked
-# tree, built in, makes the very same tarball again.
+# lintian, pedantic, has nothing to say of them; the package's manual pages name
+# only paths that it holds; a clone's tarball holds what git tracks and an
+# unpacked tree, built in, makes the very same tarball again, an application file
+# and an editor's backup planted in either staying out.
 #
 #   tests/package/dist_test.sh
 set -euo pipefail
@@ -34,6 +36,8 @@ package() {
   fi
 }
 package "$work/first"
+tags=$(grep -E '^[EWIPX]: ' "$work/first/make-deb.log" || true)
+[ -z "$tags" ] || fault "lintian --pedantic on the source and binary packages: $tags"
 package "$work/second/Vesk form ü" LC_ALL=C.UTF-8 TZ=Pacific/Kiritimati sh -c 'umask 002; exec "$@"' umask
 first="$work/first/morvisk-$version/$deb"
 second="$work/second/Vesk form ü/morvisk-$version/$deb"
@@ -51,7 +55,27 @@ if [ -f "$first" ]; then
   done
 fi
 
-# What was built in the unpacked tree stays out of a tarball made there.
+# Files that merely lie in a tree stay out of its tarball: an application a run
+# wrote (a real name, a phone number) and an editor's backup.
+plant() { printf 'RealName: Jane Doe\r\nVoice: 555-0100\r\n' > "$1/ab-app.nfo"; cp "$1/README.md" "$1/README.md~"; }
+planted() { tar -tzf "$1" | grep -E '/(ab-app\.nfo|README\.md~)$' || true; }
+
+# In a clone, the files git tracks and MANIFEST, nothing else.
+if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git clone -q "$top" "$work/clone"
+  cp "$top"/tools/{make-dist,source-files,version}.sh "$work/clone/tools/"  # the tools as they are, not as committed
+  plant "$work/clone"
+  (cd "$work/clone" && tools/make-dist.sh "$work/clone-dist") >/dev/null
+  clone_tarball="$work/clone-dist/morvisk-$version.tar.gz"
+  [ -z "$(planted "$clone_tarball")" ] || fault "untracked files in a clone's tarball: $(planted "$clone_tarball")"
+  diff <({ git -C "$work/clone" ls-files -z | tr '\0' '\n'; echo MANIFEST; } | sed "s,^,morvisk-$version/," | LC_ALL=C sort) \
+       <(tar -tzf "$clone_tarball" | LC_ALL=C sort) >/dev/null ||
+    fault "a clone's tarball holds other files than git tracks and MANIFEST"
+fi
+
+# In the unpacked release, built in and planted in, the files its MANIFEST lists:
+# the very same tarball again.
+plant "$work/first/morvisk-$version"
 (cd "$work/first/morvisk-$version" && tools/make-dist.sh "$work/again") >/dev/null
 cmp -s "$tarball" "$work/again/morvisk-$version.tar.gz" || fault "the unpacked tree, built in, makes another tarball"
 

@@ -57,9 +57,10 @@ sed -n 's/^Signed-By: *\(\/.*\)/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/n
 mkdir -p "$root/usr/local/share/ca-certificates"
 cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/" 2>/dev/null || true
 
-# The tree's own files, as a release tarball holds them.
+# The tree's own files: its release tarball, unpacked.
 mkdir -p "$root$dir"
-(cd "$top" && tools/source-files.sh) | tar -C "$top" --null -T - -cf - | tar -C "$root$dir" -xf -
+"$top/tools/make-dist.sh" "$work" >/dev/null
+tar -C "$root$dir" --strip-components=1 -xzf "$work/morvisk-$("$top/tools/version.sh").tar.gz"
 . "$here/fresh_lines.sh"
 line "a fresh $suite root" "$started"
 
