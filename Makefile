@@ -5,7 +5,7 @@ WERROR ?= ON
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test clean dos dosbox build-types install deb deb-check fresh-check dist web serve
+.PHONY: all build run test clean dos dosbox build-types install deb deb-check fresh-check dist web serve windows
 
 all: build
 
@@ -30,11 +30,12 @@ run:
 	cmake --build "$(BUILD)" -j $(JOBS) --target morvisk
 	@"$(BUILD)/src/platform/entry/morvisk"
 
-# Configured again, so that test tools installed since the first configure are found.
-test:
+# Configured again, so that test tools installed since the first configure are found,
+# and after the Windows build, whose programs the suite runs under wine.
+test: windows
 	$(call install_deps,build test web dos deb)
 	$(configure)
-	@cmake "$(BUILD)" >/dev/null
+	@cmake "$(BUILD)" -DMORVISK_WINDOWS_BUILD="$$(realpath -m "$(WINDOWS_BUILD)")" >/dev/null
 	cmake --build "$(BUILD)" -j $(JOBS)
 	@status=0; ctest --test-dir "$(BUILD)" --output-on-failure -j $(JOBS) \
 	  --output-junit "$$(realpath -m "$(BUILD)")/Testing/results.xml" || status=$$?; \
@@ -110,3 +111,12 @@ web:
 # Serves build/web/ on 127.0.0.1 at port PORT.
 serve: web
 	python3 -m http.server --bind 127.0.0.1 --directory "$(WEB_OUT)" $(PORT)
+
+# The Windows programs, cross-built by mingw-w64 into WINDOWS_BUILD: one build for
+# every suite and build type, since its tests run the same programs under wine.
+WINDOWS_BUILD ?= build/windows
+windows:
+	$(call install_deps,build)
+	@[ -f "$(WINDOWS_BUILD)/CMakeCache.txt" ] || cmake -S . -B "$(WINDOWS_BUILD)" \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVISK_WERROR=$(WERROR)
+	cmake --build "$(WINDOWS_BUILD)" -j $(JOBS)

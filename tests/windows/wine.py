@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Windows programs under wine for the tests: one wine prefix inside the Linux
+build folder and one wine server for the whole suite, started by the first test
+and ended by the last (a wine run without a server of its own waits seconds for
+its server's linger time).
+
+usage: wine.py PREFIX start | stop | run PROGRAM [ARGUMENT...]
+       from wine import Wine; Wine(prefix).run([exe, args...], ...)
+"""
+import os
+import subprocess
+import sys
+
+WINE_DIR = "/usr/lib/wine"
+WINE, WINESERVER = os.path.join(WINE_DIR, "wine64"), os.path.join(WINE_DIR, "wineserver64")
+
+
+class Wine:
+    def __init__(self, prefix):
+        self.env = dict(os.environ)
+        self.env.update(WINEPREFIX=os.path.abspath(prefix), WINEDEBUG="-all", WINEARCH="win64",
+                        # no web browser or .NET to install into the prefix, no window anywhere
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        self.env.pop("DISPLAY", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def run(self, command, **options):
+        """subprocess.run of a Windows program; its status as Windows gives it."""
+        return subprocess.run([WINE] + list(command), env=self.env, **options)
+
+    def start(self):
+        os.makedirs(self.env["WINEPREFIX"], exist_ok=True)
+        subprocess.run([WINESERVER, "-p"], env=self.env, check=True)
+        # The prefix's own services start here, holding /dev/null rather than the
+        # output of the first test that happens to run a program.
+        subprocess.run([WINE, "wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+
+    def stop(self):
+        subprocess.run([WINESERVER, "-k"], env=self.env)
+        subprocess.run([WINESERVER, "-w"], env=self.env)
+
+
+if __name__ == "__main__":
+    wine = Wine(sys.argv[1])
+    if sys.argv[2] == "run":
+        sys.exit(wine.run(sys.argv[3:]).returncode)
+    {"start": wine.start, "stop": wine.stop}[sys.argv[2]]()
