@@ -30,11 +30,13 @@ class Wine:
 
     def start(self):
         os.makedirs(self.env["WINEPREFIX"], exist_ok=True)
-        subprocess.run([WINESERVER, "-p"], env=self.env, check=True)
-        # The prefix's own services start here, holding /dev/null rather than the
-        # output of the first test that happens to run a program.
-        subprocess.run([WINE, "wineboot", "-i"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        # The server and the prefix's own services live on after this test: they
+        # hold /dev/null, not the output of the test that started them (which
+        # the test's runner would wait for).
+        quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                     check=True)
+        subprocess.run([WINESERVER, "-p"], **quiet)
+        subprocess.run([WINE, "wineboot", "-i"], **quiet)
 
     def stop(self):
         subprocess.run([WINESERVER, "-k"], env=self.env)
