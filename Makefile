@@ -5,7 +5,7 @@ WERROR ?= ON
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
-.PHONY: all build run test clean dos dosbox build-types install deb deb-check fresh-check dist web serve windows
+.PHONY: all build run test clean dos dosbox build-types install deb deb-check fresh-check dist web serve windows dist-windows
 
 all: build
 
@@ -120,3 +120,7 @@ windows:
 	@[ -f "$(WINDOWS_BUILD)/CMakeCache.txt" ] || cmake -S . -B "$(WINDOWS_BUILD)" \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVISK_WERROR=$(WERROR)
 	cmake --build "$(WINDOWS_BUILD)" -j $(JOBS)
+
+# morvisk-VERSION-windows-x86_64.zip and its .sha256, here, from the Windows build.
+dist-windows: windows
+	tools/make-dist-windows.sh "$(WINDOWS_BUILD)" .
