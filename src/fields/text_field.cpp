@@ -32,9 +32,10 @@ void ReadTextField(uint8_t column, uint8_t row, uint8_t limit, uint8_t answer) {
         WriteText(kRubOut, 3);
       }
     } else if (key == kEscape) {
-      // A key typed ahead behind Escape takes its place: both are dropped.
+      // A key typed ahead behind Escape takes its place: both are dropped, an
+      // extended key whole (its 0, then its scan code, always waiting by then).
       if (KeyWaiting()) {
-        ReadKeyChar();
+        if (ReadKeyChar() == 0) ReadKeyChar();
       } else {
         ClearScreen();
         ExitProgram(1);

@@ -117,10 +117,15 @@ TEST(TextField, ExtendedKeyWithRoomAddsZeroAndScanCode) {
   EXPECT_EQ(result.dump.Attr(kHandleColumn + 1, kHandleRow) & 0x0F, 11);
 }
 
+// The key behind Escape is dropped whole: an extended key's scan code with its 0,
+// which would otherwise be typed (F1's 59 is ';').
 TEST(TextField, EscapeWithAKeyTypedAheadGoesOnEditing) {
-  ReplayResult result = TypeIntoHandle("ab{<Esc>x}c");
-  EXPECT_EQ(result.dump.Text(kHandleColumn, kHandleRow, 3), "Abc");
-  EXPECT_EQ(result.dump.cursorColumn, kHandleColumn + 3);
+  for (const char* typed : {"ab{<Esc>x}c", "ab{<Esc><F1>}c", "ab{<Esc><Up>}c", "ab{<Esc><#0>}c"}) {
+    SCOPED_TRACE(typed);
+    ReplayResult result = TypeIntoHandle(typed);
+    EXPECT_EQ(result.dump.Text(kHandleColumn, kHandleRow, 4), "Abc.");
+    EXPECT_EQ(result.dump.cursorColumn, kHandleColumn + 3);
+  }
 }
 
 TEST(TextField, LineFeedIsStoredAndMovesTheCursorDown) {
