@@ -9,7 +9,8 @@ namespace ansi {
 enum class ColourMode {
   kTrueColour,   // 24-bit colour, exactly as the DAC gives it
   kIndexed256,   // the nearest of xterm's colours 16 to 255
-  kStandard16,   // the nearest of the 16 standard colours (8 for backgrounds)
+  kStandard16,   // one of the 16 standard colours (8 for backgrounds): black or the
+                 // nearest of the colour's own hue, as NearestStandard picks it
 };
 
 // COLORTERM "truecolor" or "24bit" gives true colour; otherwise the number of
