@@ -20,7 +20,7 @@ TEST(ReplayTool, BadScriptsAndArgumentsExit125WithAMessage) {
   } cases[] = {
       {"<Bad>", {}, "unknown key <Bad>"},
       {"", {{"--frobnicate"}}, "unknown option --frobnicate"},
-      {"", {{"--screen", "/nonexistent/screen"}}, "cannot read screen"},
+      {"", {{"--screen", "/nonexistent/screen"}}, "cannot read screen /nonexistent/screen: no such file"},
       {"", {{"--dir"}}, "no script"},  // --dir takes the script's path as its folder
       {"", {{"--png", "/nonexistent/picture.png"}}, "cannot write picture /nonexistent/picture.png"},
       {"", {{"--cast", "/nonexistent/run.cast"}}, "cannot write recording /nonexistent/run.cast"},
@@ -37,6 +37,27 @@ TEST(ReplayTool, BadScriptsAndArgumentsExit125WithAMessage) {
     EXPECT_EQ(result.status, 125);
     EXPECT_NE(result.standardError.find(c.message), std::string::npos) << result.standardError;
     EXPECT_FALSE(result.dumped);
+  }
+  EXPECT_TRUE(dir.Names().empty());
+}
+
+// A folder where a file is read, given as the script or the screen: the fault
+// named, 125, never an abort.
+TEST(ReplayTool, AFolderGivenAsAFileToReadExits125) {
+  ScratchDir dir;
+  const std::string folder = dir.path();
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{MORVISK_REPLAY, "--dir", folder, folder}, "morvisk-replay: cannot read script " + folder + ": Is a directory\n"},
+      {{MORVISK_REPLAY, "--dir", folder, "--screen", folder, "/dev/null"},
+       "morvisk-replay: cannot read screen " + folder + ": Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = RunChild(c.args);
+    EXPECT_EQ(result.status, 125);
+    EXPECT_EQ(result.standardError, c.message);
   }
   EXPECT_TRUE(dir.Names().empty());
 }

@@ -1,11 +1,13 @@
 // morvisk-replay: the program on the emulated PC, typed into from a key script,
 // with a virtual clock in which pauses take no real time.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "platform/emulated/machine.h"
 #include "platform/files/run_folder.h"
@@ -102,17 +104,33 @@ bool ParseNumber(const std::string& text, uint64_t low, uint64_t high, uint64_t*
   return true;
 }
 
-bool ReadWhole(const std::string& path, std::string* text) {
-  if (path == "-") {
-    std::ostringstream all;
-    all << std::cin.rdbuf();
-    *text = all.str();
-    return !std::cin.bad();
+// The whole of a file, or of standard input for "-"; false with the reason for a
+// folder or anything else that cannot be read. A failed read can throw even where
+// no exceptions were asked for (a folder's does, in libstdc++), so it is caught.
+bool ReadWhole(const std::string& path, std::string* text, std::string* reason) {
+  *reason = "cannot be read";
+  try {
+    if (path == "-") {
+      std::ostringstream all;
+      all << std::cin.rdbuf();
+      *text = all.str();
+      return !std::cin.bad();
+    }
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+      *reason = std::make_error_code(std::errc::is_a_directory).message();
+      return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+      *reason = std::filesystem::exists(path, code) ? "cannot be opened" : "no such file";
+      return false;
+    }
+    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+  } catch (const std::ios_base::failure&) {
+    return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 }  // namespace
@@ -167,7 +185,7 @@ int main(int argc, char** argv) {
   if (!haveScript) return Fault(std::string("no script\n") + kUsage);
 
   std::string scriptText, error;
-  if (!ReadWhole(scriptPath, &scriptText)) return Fault("cannot read script " + scriptPath);
+  if (!ReadWhole(scriptPath, &scriptText, &error)) return Fault("cannot read script " + scriptPath + ": " + error);
   replay::KeyScript script;
   if (!replay::ParseKeyScript(scriptText, &script, &error)) return Fault(scriptPath + ": " + error);
 
@@ -175,7 +193,7 @@ int main(int argc, char** argv) {
   emulated::ResetMachine(pc);
   if (!screenPath.empty()) {
     std::string screenText;
-    if (!ReadWhole(screenPath, &screenText)) return Fault("cannot read screen " + screenPath);
+    if (!ReadWhole(screenPath, &screenText, &error)) return Fault("cannot read screen " + screenPath + ": " + error);
     if (!replay::LoadScreen(screenText, pc, &error)) return Fault(screenPath + ": " + error);
   }
   files::RunFolder folder;
