@@ -60,7 +60,7 @@ bool SameKeys(const replay::KeyScript& a, const replay::KeyScript& b) {
   return true;
 }
 
-// "line L, column C: what", with line L in the text and column C at most one past its end.
+// "line L, column C: what", with line L in the text and column C at most one past its last character.
 void CheckMessage(const std::string& text, const std::string& error) {
   size_t line = 0, column = 0;
   int consumed = 0;
@@ -75,7 +75,9 @@ void CheckMessage(const std::string& text, const std::string& error) {
   }
   size_t end = text.find('\n', start);
   if (end == std::string::npos) end = text.size();
-  if (column < 1 || column > end - start + 1) Finding("message names a column outside its line: " + error);
+  size_t characters = 0;  // columns count characters: UTF-8 continuation bytes are none
+  for (size_t i = start; i < end; ++i) characters += (static_cast<uint8_t>(text[i]) & 0xC0) != 0x80;
+  if (column < 1 || column > characters + 1) Finding("message names a column outside its line: " + error);
 }
 
 }  // namespace

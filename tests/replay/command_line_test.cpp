@@ -104,14 +104,61 @@ TEST(ReplayTool, ScreenStartsThePCAndSetsTheStartingAttribute) {
     }
 }
 
+// A screen of blanks in 07 with the cursor at 1,1 and the palette all 0, one of
+// whose lines is replaced: line 1 is "screen", 2-26 the glyphs, 27 "attributes",
+// 28-52 the attributes, 53 the cursor, 54 "palette", 55-118 the entries.
+std::string ScreenWithLine(int number, const std::string& line) {
+  std::vector<std::string> lines = {"screen"};
+  for (int row = 0; row < 25; ++row) lines.push_back(std::string(80, ' '));
+  lines.push_back("attributes");
+  for (int row = 0; row < 25; ++row) lines.push_back(std::string(160, '0').replace(1, 1, "7"));
+  lines.push_back("cursor 1 1");
+  lines.push_back("palette");
+  for (int entry = 0; entry < 64; ++entry) lines.push_back("0 0 0");
+  lines[number - 1] = line;
+  std::string text;
+  for (const std::string& each : lines) text += each + "\n";
+  return text;
+}
+
+// Numbers are read whole and refused outside their range, however many digits
+// they have (4294967303 is 7 more than 2^32).
 TEST(ReplayTool, AMalformedScreenExits125NamingItsLine) {
+  const std::string kCursor = "expected \"cursor COLUMN ROW\" within the screen";
+  const struct {
+    int line;
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {5, std::string(79, ' '), "fewer than 80 glyphs"},
+      {30, std::string(159, '0') + "g", "expected 160 hex digits"},
+      {53, "cursor 4294967303 4294967299", kCursor},
+      {53, "cursor 81 1", kCursor},
+      {53, "cursor 1 26", kCursor},
+      {53, "cursor 0 1", kCursor},
+      {53, "cursor -1 1", kCursor},
+      {53, "cursor +1 1", kCursor},
+      {53, "cursor 1  1", kCursor},
+      {53, "cursor 1 1 x", kCursor},
+      {53, "cursor 1", kCursor},
+      {60, "63 63 64", "a colour component outside 0 to 63"},
+      {60, "4294967359 0 0", "a colour component outside 0 to 63"},
+      {60, "1 2", "expected \"R G B\""},
+      {60, "1 2 3 ", "expected \"R G B\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScratchDir dir;
+    WriteFile(dir.File("start"), ScreenWithLine(c.line, c.text));
+    const ReplayResult result = RunReplay("", dir, {{"--screen", dir.File("start")}});
+    EXPECT_EQ(result.status, 125);
+    EXPECT_NE(result.standardError.find("line " + std::to_string(c.line) + ": " + c.message), std::string::npos)
+        << result.standardError;
+  }
+  // The screen they are cut from loads: a run on it waits at the first field.
   ScratchDir dir;
-  std::string screen = "screen\n";
-  for (int row = 0; row < 25; ++row) screen += std::string(row == 3 ? 79 : 80, ' ') + "\n";
-  WriteFile(dir.File("start"), screen);
-  const ReplayResult result = RunReplay("", dir, {{"--screen", dir.File("start")}});
-  EXPECT_EQ(result.status, 125);
-  EXPECT_NE(result.standardError.find("line 5: fewer than 80 glyphs"), std::string::npos) << result.standardError;
+  WriteFile(dir.File("start"), ScreenWithLine(60, "63 0 9"));
+  EXPECT_EQ(RunReplay("", dir, {{"--screen", dir.File("start")}}).status, 124);
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ TEST(KeyScript, FaultsNameTheirLineAndColumn) {
       {"\n  {abc", "line 2, column 3: '{' is never closed"},
       {"x\xe2\x82\xac", "line 1, column 2: U+20AC has no code page 437 code"},  // the euro sign
       {"\xff", "line 1, column 1: bytes that are not UTF-8"},
+      // Columns count characters, not bytes: é and ░ are one column each.
+      {"\xc3\xa9\xe2\x96\x91\xe2\x82\xac", "line 1, column 3: U+20AC has no code page 437 code"},
+      {"\xc3\xa9\n\xe2\x96\x91<Nope>", "line 2, column 2: unknown key <Nope>"},
       {"\xc3", "line 1, column 1: bytes that are not UTF-8"},
   };
   for (const auto& c : cases) {

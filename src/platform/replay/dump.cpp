@@ -65,21 +65,20 @@ class ScreenReader {
     if (!Expect("attributes")) return false;
     for (int row = 0; row < kRows; ++row)
       if (!ReadAttributeRow(cells[row])) return false;
-    int column = 0, row = 0;
-    if (!Next() || std::sscanf(line_.c_str(), "cursor %d %d", &column, &row) != 2 || column < 1 ||
-        column > kColumns || row < 1 || row > kRows)
+    int cursor[2];
+    if (!Next() || line_.compare(0, 7, "cursor ") != 0 || !ReadNumbers(7, cursor, 2) || cursor[0] < 1 ||
+        cursor[0] > kColumns || cursor[1] < 1 || cursor[1] > kRows)
       return Fail("expected \"cursor COLUMN ROW\" within the screen");
+    const int column = cursor[0], row = cursor[1];
     uint8_t palette[64][3];
     bool hasPalette = at_ < lines_.size() && lines_[at_] == "palette";
     if (hasPalette) {
       Next();
       for (int entry = 0; entry < 64; ++entry) {
         int rgb[3];
-        char rest;
-        if (!Next() || std::sscanf(line_.c_str(), "%d %d %d %c", &rgb[0], &rgb[1], &rgb[2], &rest) != 3)
-          return Fail("expected \"R G B\"");
+        if (!Next() || !ReadNumbers(0, rgb, 3)) return Fail("expected \"R G B\"");
         for (int c = 0; c < 3; ++c) {
-          if (rgb[c] < 0 || rgb[c] > 63) return Fail("a colour component outside 0 to 63");
+          if (rgb[c] > 63) return Fail("a colour component outside 0 to 63");
           palette[entry][c] = static_cast<uint8_t>(rgb[c]);
         }
       }
@@ -95,13 +94,15 @@ class ScreenReader {
   }
 
  private:
+  // The next line; false past the last, which then counts as the line missing.
   bool Next() {
+    ++number_;
     if (at_ >= lines_.size()) return false;
     line_ = lines_[at_++];
     return true;
   }
   bool Fail(const std::string& what) {
-    *error_ = "line " + std::to_string(at_) + ": " + what;
+    *error_ = "line " + std::to_string(number_) + ": " + what;
     return false;
   }
   bool Expect(const char* heading) {
@@ -125,17 +126,37 @@ class ScreenReader {
   bool ReadAttributeRow(emulated::Cell* row) {
     if (!Next() || line_.size() != 2 * kColumns) return Fail("expected 160 hex digits");
     for (int column = 0; column < kColumns; ++column) {
-      unsigned value;
-      if (std::sscanf(line_.substr(2 * column, 2).c_str(), "%2x", &value) != 1 ||
-          line_.find_first_not_of("0123456789abcdefABCDEF", 2 * column) < static_cast<size_t>(2 * column + 2))
-        return Fail("expected 160 hex digits");
-      row[column].attribute = static_cast<uint8_t>(value);
+      const int high = HexDigit(line_[2 * column]), low = HexDigit(line_[2 * column + 1]);
+      if (high < 0 || low < 0) return Fail("expected 160 hex digits");
+      row[column].attribute = static_cast<uint8_t>(high * 16 + low);
     }
     return true;
+  }
+  static int HexDigit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  }
+  // count decimal numbers from line_[at] on, one space between each, nothing after
+  // the last; a number past kTooLarge reads as kTooLarge, so that none can
+  // overflow on its way in and every one outside its range is refused.
+  static constexpr int kTooLarge = 1000;
+  bool ReadNumbers(size_t at, int* numbers, int count) const {
+    for (int n = 0; n < count; ++n) {
+      if (n > 0 && (at >= line_.size() || line_[at++] != ' ')) return false;
+      const size_t start = at;
+      int value = 0;
+      for (; at < line_.size() && line_[at] >= '0' && line_[at] <= '9'; ++at) {
+        value = value * 10 + (line_[at] - '0');
+        if (value > kTooLarge) value = kTooLarge;
+      }
+      if (at == start) return false;
+      numbers[n] = value;
+    }
+    return at == line_.size();
   }
 
   std::vector<std::string> lines_;
   size_t at_ = 0;
+  size_t number_ = 0;  // of the line read last, from 1
   std::string line_;
   std::string* error_;
 };

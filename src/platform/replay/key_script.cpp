@@ -74,7 +74,12 @@ class Parser {
   }
 
  private:
-  size_t Column() const { return at_ - lineStart_ + 1; }
+  // Counted in characters, as an editor shows the line: a UTF-8 continuation byte is no column.
+  size_t Column() const {
+    size_t column = 1;
+    for (size_t i = lineStart_; i < at_; ++i) column += (static_cast<uint8_t>(text_[i]) & 0xC0) != 0x80;
+    return column;
+  }
   void NewLine() {
     ++line_;
     lineStart_ = at_ + 1;
