@@ -21,7 +21,10 @@ from waits import WaitTimeout, wait_for_file, wait_until  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 MORVISK = os.path.abspath(sys.argv[1])
-TIME_LIMIT_S = 80  # below ctest's time-out, so that xterm and Xvfb are ended first
+# Each wait's ceiling: on a loaded machine Xvfb, xterm and its fonts take many
+# times as long as on an idle one, and only a real hang comes near this.
+WAIT_S = 120
+TIME_LIMIT_S = 560  # below ctest's time-out, so that xterm and Xvfb are ended first
 
 # Run in xterm's terminal: asks for palette entries 0-15, then for the device
 # attributes, and writes what came back.
@@ -34,7 +37,7 @@ try:
     os.write(1, b"\x1b]4" + b"".join(b";%d;?" % i for i in range(16)) + b"\x1b\\\x1b[c")
     got = b""
     while b"\x1b[?" not in got or not got.endswith(b"c"):
-        if not select.select([fd], [], [], 10)[0]:
+        if not select.select([fd], [], [], 120)[0]:
             break
         got += os.read(fd, 4096)
 finally:
@@ -67,7 +70,7 @@ def check(condition, message):
 def colours(display, window):
     """The colours of a window's pixels, from xwd's dump (24-bit TrueColor)."""
     dump = subprocess.run(["xwd", "-silent", "-id", window], env=dict(os.environ, DISPLAY=display),
-                          capture_output=True, timeout=30).stdout
+                          capture_output=True, timeout=WAIT_S).stdout
     if len(dump) < 100:
         return set()
     fields = struct.unpack(">25I", dump[:100])
@@ -101,20 +104,22 @@ def run(case, allow_colour_operations):
                              env=env, stdout=subprocess.DEVNULL, stderr=log)
     try:
         window = wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "MORVISK-" + case], env=env,
-                                                    capture_output=True, text=True).stdout.split(), "xterm's window")[0]
-        pid = int(wait_for_file(os.path.join(folder, "pid"), complete=lambda data: data.endswith(b"\n")))
+                                                    capture_output=True, text=True).stdout.split(), "xterm's window",
+                            timeout=WAIT_S)[0]
+        pid = int(wait_for_file(os.path.join(folder, "pid"), complete=lambda data: data.endswith(b"\n"),
+                                timeout=WAIT_S))
         # The form up at full brightness: the logo's white-on-grey shading and its bright red.
         pc = {(0xaa, 0xaa, 0xaa), (0xff, 0x55, 0x55)}
         xterms = {(0xe5, 0xe5, 0xe5), (0xff, 0x00, 0x00)}
         want = pc if allow_colour_operations else xterms
         try:
-            wait_until(lambda: want <= colours(display, window), "the form in %s" % sorted(want))
+            wait_until(lambda: want <= colours(display, window), "the form in %s" % sorted(want), timeout=WAIT_S)
         except WaitTimeout as timeout:
             check(False, "%s: %s; the window shows %d colours" % (case, timeout, len(colours(display, window))))
         if allow_colour_operations:
             check(not colours(display, window) & xterms, "%s: xterm's own grey or red on the form" % case)
         os.kill(pid, signal.SIGTERM)
-        wait_for_file(os.path.join(folder, "done"))
+        wait_for_file(os.path.join(folder, "done"), timeout=WAIT_S)
         with open(os.path.join(folder, "status")) as f:
             check(f.read().strip() == "143", "%s: status after SIGTERM" % case)
         with open(os.path.join(folder, "before"), "rb") as f:
