@@ -5,6 +5,10 @@ WERROR ?= ON
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 
+# The builds' own makes, one inside another, without a line for every folder they
+# enter and leave.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all build run test clean dos dosbox build-types install deb deb-check fresh-check dist web serve windows dist-windows
 
 all: build
@@ -23,12 +27,12 @@ build:
 	cmake --build "$(BUILD)" -j $(JOBS)
 
 # Builds morvisk alone and starts it in this terminal; the application file
-# lands in the folder make runs in.
+# lands in the folder make runs in. How it ended is said in words.
 run:
 	$(call install_deps,build)
 	$(configure)
 	cmake --build "$(BUILD)" -j $(JOBS) --target morvisk
-	@"$(BUILD)/src/platform/entry/morvisk"
+	@status=0; "$(BUILD)/src/platform/entry/morvisk" || status=$$?; tools/run-ending.sh $$status
 
 # Configured again, so that test tools installed since the first configure are found,
 # and after the Windows build, whose programs the suite runs under wine.

@@ -5,6 +5,7 @@ was each time, the alternate screen's and a screen without one.
 usage: tmux_endings_test.py MORVISK MORVISK_REPLAY SCENARIO
 """
 import os
+import re
 import shlex
 import sys
 
@@ -106,6 +107,23 @@ def scenario_no_alternate_screen(way):
 NO_ALTERNATE_SCREEN_WAYS = ("complete_run", "escape_in_text", "escape_in_yes_no", "ctrl_c", "sigterm")
 
 
+def scenario_make_run(tmux, folder):
+    """make run, left with Escape in a text field: how the form ended in words,
+    and make's own status 0, with no line of make's own saying Error."""
+    tree, build = os.environ["MORVISK_TREE"], os.environ["MORVISK_BUILD"]
+    tmux.line("echo %s; cd %s; make run INSTALL_DEPS=no BUILD=%s; echo status=$?"
+              % (SHELL_MARK, shlex.quote(tree), shlex.quote(build)))
+    tmux.wait(lambda t: "Handle:[" in t, "the form")
+    wait_for_key_wait(tmux, [], folder)
+    tmux.keys("Sam")
+    wait_for_key_wait(tmux, ["Sam"], folder)
+    tmux.keys("Escape")
+    text = tmux.wait(lambda t: re.search(r"^status=\d", t, re.M), "the end of make run")
+    if text:
+        check("morvisk ended: left with Escape in a text field" in text and re.search(r"^status=0$", text, re.M)
+              and "Error" not in text and "directory" not in text, "make run's end: the pane shows\n" + text)
+
+
 SCENARIOS = {
     "complete_run": scenario_complete_run,
     "escape_yes_no": scenario_escape_yes_no,
@@ -116,6 +134,7 @@ SCENARIOS = {
     "sigsegv": scenario_signal(11, 139),  # a crash: the terminal back, then the default action
     "ctrl_z": scenario_ctrl_z,
     "runtime_error": scenario_runtime_error,
+    "make_run": scenario_make_run,
 }
 SCENARIOS.update({"no_alternate_screen_" + way: scenario_no_alternate_screen(way) for way in NO_ALTERNATE_SCREEN_WAYS})
 

@@ -11,14 +11,15 @@ import subprocess
 import sys
 
 import tmux_driver
-from tmux_driver import MORVISK, RUN, check, read
+from tmux_driver import MORVISK, REPLAY, RUN, check, read
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from other_user import NOBODY, reachable_copy  # noqa: E402
 
 
 def command_line():
-    """The options, a bad argument, and no terminal: each before the terminal is touched."""
+    """The options, their answers when standard output is full, a bad argument, and
+    no terminal: each before the terminal is touched."""
     def run(*args, stdin=subprocess.DEVNULL):
         return subprocess.run([MORVISK, *args], stdin=stdin, capture_output=True)
     for option in ("--help", "--version"):
@@ -30,6 +31,13 @@ def command_line():
         result = run(*args)
         check(result.returncode == 64 and b"usage" in result.stderr and not result.stdout, "%s: %r" % (args, result))
         check(result.stderr.startswith(b"morvisk: unknown argument '%s'\n" % named.encode()), "%s: %r" % (args, result))
+    # An answer that cannot be written (a full disk) is no answer: one line, and 74.
+    for program, args in ((MORVISK, ["--help"]), (MORVISK, ["--version"]), (MORVISK, ["--door", "--help"]),
+                          (REPLAY, ["--help"]), (REPLAY, ["--version"])):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([program, *args], stdout=full, stderr=subprocess.PIPE)
+        check(result.returncode == 74 and result.stderr.count(b"\n") == 1 and b"No space left" in result.stderr,
+              "%s %s >/dev/full: %r" % (os.path.basename(program), " ".join(args), result))
     result = run()  # standard input and output are no terminal
     check(result.returncode == 69 and b"terminal" in result.stderr and not result.stdout, "no terminal: %r" % result)
 

@@ -32,6 +32,7 @@
 #include "platform/door/sysop_text.h"
 #include "platform/emulated/machine.h"
 #include "platform/files/run_folder.h"
+#include "platform/files/standard_output.h"
 #include "platform/host/live_host.h"
 #include "platform/host/posix_system.h"
 #include "platform/host/signals.h"
@@ -119,10 +120,7 @@ bool WantsDoor(int argc, char** argv) {
 
 int RunDoor(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (strcmp(argv[i], "--help") == 0) {
-      fputs(kUsage, stdout);
-      return 0;
-    }
+    if (strcmp(argv[i], "--help") == 0) return files::AnswerOnStandardOutput("morvisk", kUsage);
   FillStandardDescriptors();
   SysopLog log;
   Options options;

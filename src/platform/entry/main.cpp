@@ -6,6 +6,7 @@
 
 #include "platform/ansi/key_decoder.h"
 #include "platform/door/door.h"
+#include "platform/files/standard_output.h"
 #include "platform/terminal/run_on_terminal.h"
 
 namespace {
@@ -24,13 +25,12 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   if (door::WantsDoor(argc, argv)) return door::RunDoor(argc, argv);
   if (argc == 2 && strcmp(argv[1], "--help") == 0) {
-    printf(kUsage, ansi::kDefaultEscapeTimeoutMs);
-    return 0;
+    char usage[sizeof kUsage + 16];
+    snprintf(usage, sizeof usage, kUsage, ansi::kDefaultEscapeTimeoutMs);
+    return files::AnswerOnStandardOutput("morvisk", usage);
   }
-  if (argc == 2 && strcmp(argv[1], "--version") == 0) {
-    puts("morvisk " MORVISK_VERSION);
-    return 0;
-  }
+  if (argc == 2 && strcmp(argv[1], "--version") == 0)
+    return files::AnswerOnStandardOutput("morvisk", "morvisk " MORVISK_VERSION "\n");
   if (argc > 1) {
     // After a known option, what follows it is the one too many.
     const bool known = strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "--version") == 0;

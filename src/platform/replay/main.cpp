@@ -11,6 +11,7 @@
 
 #include "platform/emulated/machine.h"
 #include "platform/files/run_folder.h"
+#include "platform/files/standard_output.h"
 #include "platform/replay/cast.h"
 #include "platform/replay/dump.h"
 #include "platform/replay/key_script.h"
@@ -148,11 +149,9 @@ int main(int argc, char** argv) {
       return true;
     };
     if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
+      return files::AnswerOnStandardOutput("morvisk-replay", kUsage);
     } else if (arg == "--version") {
-      std::puts("morvisk-replay " MORVISK_VERSION);
-      return 0;
+      return files::AnswerOnStandardOutput("morvisk-replay", "morvisk-replay " MORVISK_VERSION "\n");
     } else if (arg == "--dir") {
       if (!value(&dir)) return Fault("--dir needs a folder");
     } else if (arg == "--dump") {
