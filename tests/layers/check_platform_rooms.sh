@@ -22,7 +22,7 @@ declare -A may_include=(
   [terminal]="host ansi emulated keys codepage files"
   [door]="host ansi emulated keys codepage files"
   [web]="vga emulated keys codepage frames files"
-  [entry]="terminal door ansi"
+  [entry]="terminal door ansi files"
   [dos]="platform.h run"
 )
 status=0
