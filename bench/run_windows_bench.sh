@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The Windows programs' figures: their sizes as built and as the zip holds them
+# (stripped), the imports, and a whole morvisk-replay run of the example under
+# wine (with one wine server, as the tests run it) beside the Linux build's.
+#
+#   bench/run_windows_bench.sh     (BUILD=folder, default build; WINDOWS_BUILD, default build/windows)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$root/build}
+windows=${WINDOWS_BUILD:-$root/build/windows}
+make -C "$root" --no-print-directory windows WINDOWS_BUILD="$windows" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target morvisk-replay >/dev/null
+work=$(mktemp -d)
+prefix=$work/wine-prefix
+wine="python3 $root/tests/windows/wine.py $prefix"
+trap '$wine stop; rm -rf "$work"' EXIT
+
+echo "== sizes (bytes): as built, stripped"
+for program in "$windows"/src/platform/*/*.exe; do
+  x86_64-w64-mingw32-strip -o "$work/stripped.exe" "$program"
+  printf '%-24s %10d %10d\n' "$(basename "$program")" "$(stat -c %s "$program")" "$(stat -c %s "$work/stripped.exe")"
+done
+"$root/tests/windows/check_imports.sh" "$windows"/src/platform/*/*.exe
+
+echo "== morvisk-replay on the example: Linux, then Windows under wine"
+$wine start
+mkdir "$work/linux" "$work/windows"
+hyperfine --warmup 3 --shell=none \
+  "$build/src/platform/replay/morvisk-replay --dir $work/linux $root/tests/support/example.keys" \
+  "env WINEPREFIX=$prefix WINEDEBUG=-all /usr/lib/wine/wine64 $windows/src/platform/replay/morvisk-replay.exe --dir $work/windows $root/tests/support/example.keys"
