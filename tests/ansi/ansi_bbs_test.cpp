@@ -254,6 +254,37 @@ TEST(AnsiBbsNotice, TooSmallThenLargeEnough) {
   EXPECT_EQ(Compare(larger, FromPc(), true), "");
 }
 
+// On a caller narrower than the notice's lines, its words wrap within the width
+// (a terminal that wraps at once would scroll at a full line): all of them shown,
+// in order, nothing scrolled.
+TEST(AnsiBbsNotice, WrapsWithinTheCallersWidth) {
+  const struct {
+    int columns, rows;
+  } kSizes[] = {{40, 24}, {20, 12}, {79, 30}, {12, 20}};
+  for (const auto& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    emulated::ResetMachine(test_support::PC);
+    ansi::FrameRenderer renderer(ansi::AnsiBbsProfile(false));
+    renderer.Resize(size.columns, size.rows);
+    std::string out;
+    renderer.Render(PC, true, false, out);
+    AnsiBbsTerminal model(Style::kCterm, size.columns, size.rows, false);
+    model.Write(out);
+    EXPECT_EQ(Trouble(model), "");
+    // The rows' words, one space between each.
+    std::string words;
+    for (int row = 1; row <= size.rows; ++row)
+      for (int column = 1; column <= size.columns; ++column) {
+        const char c = static_cast<char>(model.At(column, row).character);
+        const bool blank = c == ' ' || c == 0;
+        if (!blank) words += c;
+        if ((blank || column == size.columns) && !words.empty() && words.back() != ' ') words += ' ';
+      }
+    EXPECT_EQ(words, "morvisk needs a window of at least 80 x 24: this window is " + std::to_string(size.columns) +
+                         " x " + std::to_string(size.rows) + ". Please make it larger; the program goes on meanwhile. ");
+  }
+}
+
 // The model itself: the faults it exists to catch.
 TEST(AnsiBbsModel, WrapsAtOnceAndScrollsAtTheBottomRight) {
   struct Case {

@@ -145,10 +145,11 @@ class Door:
     as ENiGMA½'s socket doors do) or 'pipes'. preexec runs in the door's process
     before it starts (another user, a limit); before is what a socket caller's
     client has sent by the time the door starts; drop_name names the drop file
-    (one per node, for calls at once)."""
+    (one per node, for calls at once); pty_size is the pseudo-terminal's (rows,
+    columns)."""
 
     def __init__(self, morvisk, folder, how, drop=None, extra=(), caller_options=None, small_buffers=False,
-                 shared_stderr=False, minutes=60, preexec=None, before=None, drop_name=None):
+                 shared_stderr=False, minutes=60, preexec=None, before=None, drop_name=None, pty_size=(25, 80)):
         self.folder, self.how = folder, how
         self.master = self.client = None
         caller_options = caller_options or {}
@@ -186,7 +187,7 @@ class Door:
         if how == "pty":
             self.master, slave = pty.openpty()
             os.set_blocking(self.master, True)
-            fcntl_size = struct.pack("HHHH", 25, 80, 0, 0)
+            fcntl_size = struct.pack("HHHH", pty_size[0], pty_size[1], 0, 0)
             import fcntl
             fcntl.ioctl(slave, termios.TIOCSWINSZ, fcntl_size)
             self.slave = slave

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <vector>
+
 #include "platform/codepage/cp437.h"
 
 namespace ansi {
@@ -43,6 +45,8 @@ FrameRenderer::FrameRenderer(const TerminalProfile& profile) : profile_(profile)
   // A caller's terminal shows its cursor until told otherwise.
   cursorVisible_ = Bbs();
 }
+
+bool FitsScreen(int columns, int rows) { return columns >= emulated::kColumns && rows >= emulated::kRows - 1; }
 
 void FrameRenderer::Resize(int columns, int rows) {
   if (columns == columns_ && rows == rows_) return;
@@ -137,8 +141,8 @@ void FrameRenderer::SetPalette(const emulated::Machine& pc, std::string& frame) 
 void FrameRenderer::Notice(std::string& frame) {
   char size[64];
   snprintf(size, sizeof size, "this window is %d x %d.", columns_, rows_);
-  const std::string lines[3] = {"morvisk needs a window of at least 80 x 24:", size,
-                                "Please make it larger; the program goes on meanwhile."};
+  const std::string text[3] = {"morvisk needs a window of at least 80 x 24:", size,
+                               "Please make it larger; the program goes on meanwhile."};
   if (OwnPalette()) {
     frame += PaletteResetBytes(profile_.palette);  // a fade may have left it black
     paletteKnown_ = false;
@@ -147,11 +151,30 @@ void FrameRenderer::Notice(std::string& frame) {
   penForeground_ = penBackground_ = kUnknown;
   cursorColumn_ = cursorRow_ = 0;
   // A terminal that wraps at once would scroll at a line as wide as itself.
-  const int width = Bbs() ? columns_ - 1 : columns_;
-  const int first = rows_ > 3 ? (rows_ - 3) / 2 + 1 : 1;
-  for (int i = 0; i < 3 && first + i <= rows_; ++i) {
+  const size_t width = static_cast<size_t>(Bbs() ? columns_ - 1 : columns_ > 1 ? columns_ : 1);
+  // Each sentence's words wrapped within the width; a word longer than it is cut.
+  std::vector<std::string> lines;
+  for (const std::string& sentence : text) {
+    std::string line;
+    size_t at = 0;
+    while (at < sentence.size()) {
+      size_t end = sentence.find(' ', at);
+      if (end == std::string::npos) end = sentence.size();
+      const std::string word = sentence.substr(at, end - at).substr(0, width);
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      at = end + 1;
+    }
+    lines.push_back(line);
+  }
+  const int count = static_cast<int>(lines.size());
+  const int first = rows_ > count ? (rows_ - count) / 2 + 1 : 1;
+  for (int i = 0; i < count && first + i <= rows_; ++i) {
     MoveTo(1, first + i, frame);
-    frame += lines[i].substr(0, static_cast<size_t>(width > 0 ? width : 0));
+    frame += lines[static_cast<size_t>(i)];
     cursorColumn_ = cursorRow_ = 0;
   }
 }

@@ -32,6 +32,10 @@ namespace ansi {
 // control codes, which a code page 437 terminal would act on, become look-alikes.
 std::string GlyphBytes(uint8_t character, bool utf8);
 
+// Whether a terminal of that size shows the screen: 80 x 24 at least (a 24-row
+// terminal shows rows 1 to 24). Smaller ones are shown the notice instead.
+bool FitsScreen(int columns, int rows);
+
 class FrameRenderer {
  public:
   FrameRenderer(ColourMode mode, bool utf8);  // the xterm-like profile
@@ -46,8 +50,9 @@ class FrameRenderer {
   // cursor's place are unknown, so the next frame draws that row again. Row 0:
   // only the pen and the cursor's place are unknown.
   void Overwritten(int row);
-  // Smaller than 80 x 24: the notice is shown instead of the screen.
-  bool TooSmall() const { return columns_ < emulated::kColumns || rows_ < emulated::kRows - 1; }
+  // Smaller than 80 x 24: the notice is shown instead of the screen, its words
+  // wrapped within the terminal's width.
+  bool TooSmall() const { return !FitsScreen(columns_, rows_); }
   // Where the screen's column 1, row 1 is on the terminal (1-based).
   int Left() const { return left_; }
   int Top() const { return top_; }

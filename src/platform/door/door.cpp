@@ -61,17 +61,23 @@ std::string PathIn(const char* dir, const char* name) {
   return FromUtf8(path + name);
 }
 
+// What the call tells the sysop's log as it happens.
+struct CallReports {
+  std::function<void()> fileInPlace;
+  std::function<void(int columns, int rows, const char* source)> resized;
+};
+
 // The program on the emulated PC for the caller, from the first frame to the
 // caller's terminal left sane; the call's ending.
 CallOutcome RunCall(const Options& options, const DropFile& drop, const files::RunFolder& folder, Link& link,
-                    ansi::KeyDecoder& decoder, const Settled& settled, const std::function<void()>& fileInPlace) {
+                    ansi::KeyDecoder& decoder, const Settled& settled, const CallReports& reports) {
   const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(settled.palette);
   ansi::FrameRenderer renderer(profile);
-  link.SetSize(settled.columns, settled.rows);
+  link.SetSize(settled.columns, settled.rows, reports.resized);
   CallLimitSettings settings =
       DoorCallLimits(std::chrono::seconds(drop.secondsLeft), std::chrono::seconds(options.idleNotice),
                      std::chrono::seconds(options.idleEnd), std::chrono::seconds(options.closingWait));
-  settings.fileInPlace = fileInPlace;
+  settings.fileInPlace = reports.fileInPlace;
   CallLimits limits(std::move(settings));
 
   emulated::Machine pc;
@@ -185,7 +191,8 @@ int RunDoor(int argc, char** argv) {
   const Settled settled = SettleTerminal(link, decoder, options, drop);
   log.Line("called: " + Quoted(drop.alias) + ", real name " + Quoted(drop.realName) + ", on " + caller.where + ", " +
            std::to_string(settled.columns) + "x" + std::to_string(settled.rows) + " (" + settled.source + ")" +
-           (settled.palette ? ", palette settable" : "") + (drop.ansi ? "" : ", asked for ASCII (the form is ANSI)"));
+           (settled.palette ? ", palette settable" : "") + (drop.ansi ? "" : ", asked for ASCII (the form is ANSI)") +
+           (ansi::FitsScreen(settled.columns, settled.rows) ? "" : ", too small for the form"));
 
   // The file's line the moment it is in place, with its true time: a door killed
   // during the closing effects still leaves it named.
@@ -196,7 +203,17 @@ int RunDoor(int argc, char** argv) {
     wroteLogged = true;
     log.Line("wrote " + PathIn(options.dir, written));
   };
-  const CallOutcome outcome = RunCall(options, drop, folder, link, decoder, settled, logWritten);
+  // A window that was too small, and what it became; changes between sizes that
+  // fit say nothing to the sysop.
+  bool fits = ansi::FitsScreen(settled.columns, settled.rows);
+  const auto logResized = [&](int columns, int rows, const char* source) {
+    const bool nowFits = ansi::FitsScreen(columns, rows);
+    if (fits && nowFits) return;
+    fits = nowFits;
+    log.Line("the window is now " + std::to_string(columns) + "x" + std::to_string(rows) + " (" + source + ")" +
+             (nowFits ? ": the form fits" : ", too small for the form"));
+  };
+  const CallOutcome outcome = RunCall(options, drop, folder, link, decoder, settled, {logWritten, logResized});
   logWritten();
   if (const emulated::FileFailure failure = emulated::LastFileFailure(); failure.name[0] != 0)
     log.Line("could not write " + PathIn(options.dir, failure.name) + ": " + FromUtf8(failure.reason));

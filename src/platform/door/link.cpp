@@ -7,6 +7,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace door {
 
 bool RealSize(int columns, int rows) { return columns >= 2 && rows >= 2 && columns <= 999 && rows <= 999; }
@@ -119,6 +121,37 @@ bool Link::Drain(int milliseconds) {
     poll(&fd, 1, left);
   }
   return !gone_;
+}
+
+void Link::SetSize(int columns, int rows, std::function<void(int, int, const char*)> resized) {
+  columns_ = columns;
+  rows_ = rows;
+  resized_ = std::move(resized);
+  // Only a size the caller's side changes after this one counts.
+  if (!SizeHint(&hintColumns_, &hintRows_)) hintColumns_ = hintRows_ = 0;
+}
+
+void Link::Take(int columns, int rows, const char* source) {
+  if (!RealSize(columns, rows) || (columns == columns_ && rows == rows_)) return;
+  columns_ = columns;
+  rows_ = rows;
+  if (resized_) resized_(columns, rows, source);
+}
+
+bool Link::Size(int* columns, int* rows) {
+  int hintColumns = 0, hintRows = 0;
+  if (SizeHint(&hintColumns, &hintRows) && (hintColumns != hintColumns_ || hintRows != hintRows_)) {
+    hintColumns_ = hintColumns;
+    hintRows_ = hintRows;
+    Take(hintColumns, hintRows, telnet_ ? "from telnet" : "from the pseudo-terminal");
+  }
+  *columns = columns_;
+  *rows = rows_;
+  return true;
+}
+
+void Link::Replied(const ansi::TerminalReply& reply) {
+  if (reply.kind == ansi::TerminalReply::Kind::kCursorPosition) Take(reply.column, reply.row, "from a cursor report");
 }
 
 bool Link::SizeHint(int* columns, int* rows) const {

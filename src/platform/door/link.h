@@ -9,6 +9,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/door/telnet.h"
@@ -60,16 +61,14 @@ class Link : public host::Connection {
   bool Gone() const { return gone_; }
   // The window size the telnet client reported, or the pseudo-terminal's.
   bool SizeHint(int* columns, int* rows) const;
-  // The size the start of the call settled, which the live host draws for.
-  void SetSize(int columns, int rows) {
-    columns_ = columns;
-    rows_ = rows;
-  }
-  bool Size(int* columns, int* rows) override {
-    *columns = columns_;
-    *rows = rows_;
-    return true;
-  }
+  // The size the start of the call settled, which the live host draws for until
+  // the caller's side tells another: a new telnet window size, a new size of the
+  // pseudo-terminal (SIGWINCH), a cursor report. resized hears each new size and
+  // where it came from.
+  void SetSize(int columns, int rows,
+               std::function<void(int columns, int rows, const char* source)> resized = nullptr);
+  bool Size(int* columns, int* rows) override;
+  void Replied(const ansi::TerminalReply& reply) override;
   // Bytes written to the link in all.
   uint64_t BytesWritten() const { return written_; }
 
@@ -81,7 +80,11 @@ class Link : public host::Connection {
   size_t sent_ = 0;
   bool gone_ = false;
   uint64_t written_ = 0;
+  void Take(int columns, int rows, const char* source);
+
   int columns_ = 80, rows_ = 24;
+  int hintColumns_ = 0, hintRows_ = 0;  // telnet's or the pseudo-terminal's size last seen
+  std::function<void(int, int, const char*)> resized_;
   int inputFlags_ = -1, outputFlags_ = -1;
   bool modesTaken_ = false;
   struct termios savedModes_;

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "platform/ansi/terminal_replies.h"
+
 namespace host {
 
 class Connection {
@@ -21,7 +23,11 @@ class Connection {
   virtual bool Behind() const { return false; }
   virtual int OutputFd() const { return -1; }
   virtual bool Flush() { return true; }
+  // The size now; it may change with what is read (a telnet window size) or
+  // replied (a cursor report), and the host asks after each input.
   virtual bool Size(int* columns, int* rows) = 0;
+  // A terminal's answer that came among the keys.
+  virtual void Replied(const ansi::TerminalReply&) {}
   // Around a stop (Ctrl-Z): the terminal given back, and taken again.
   virtual void GiveBack() {}
   virtual void Retake() {}

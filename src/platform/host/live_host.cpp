@@ -37,9 +37,13 @@ void LiveHost::Start() {
   if (limits_ != nullptr) limits_->Started(deadline_);
 }
 
-void LiveHost::LayOut() {
+bool LiveHost::LayOut() {
   int columns, rows;
-  if (connection_.Size(&columns, &rows)) renderer_.Resize(columns, rows);
+  if (!connection_.Size(&columns, &rows) || (columns == laidColumns_ && rows == laidRows_)) return false;
+  laidColumns_ = columns;
+  laidRows_ = rows;
+  renderer_.Resize(columns, rows);
+  return true;
 }
 
 void LiveHost::Draw() {
@@ -156,6 +160,12 @@ void LiveHost::ReadInput() {
     return;
   }
   if (!bytes.empty()) Decode(bytes);
+  ansi::TerminalReply reply;
+  while (decoder_.TakeReply(&reply)) connection_.Replied(reply);
+  // A new size among the input (a telnet window size, which leaves no bytes, a
+  // cursor report): the screen comes up as soon as it fits, or the notice as
+  // soon as it does not.
+  if (LayOut()) Draw();
 }
 
 keys::KeyRoute LiveHost::Route(bool pasted) const {

@@ -69,7 +69,8 @@ class LiveHost : public emulated::Host {
   void ActOnSignals();
   void Suspend();
   void Redraw();
-  void LayOut();
+  // The connection's size to the renderer; true when it changed.
+  bool LayOut();
   void TimeOutEscape();
   Clock::duration EscapeTimeout() const { return std::chrono::milliseconds(decoder_.EscapeTimeoutMs()); }
 
@@ -83,6 +84,7 @@ class LiveHost : public emulated::Host {
   std::string frame_;
   bool frameOwed_ = false;  // a frame waited for a slow link to drain
   CallEnding ending_ = CallEnding::kNone;
+  int laidColumns_ = 0, laidRows_ = 0;  // the size the renderer was given
   int noticeRow_ = 0;  // the screen's row that a notice covers; 0 for none
   bool bell_ = false;
   TimePoint deadline_;   // when the pauses so far are over
