@@ -31,7 +31,8 @@ constexpr int kLeft = (kColumns - 80) / 2, kTop = (kRows - 25) / 2;
 // The terminal program as a shell's job, with the terminal's size above.
 class Session : public test_support::PtySession {
  public:
-  explicit Session(const std::string& folder) : PtySession(MORVISK_TERMINAL, folder) {}
+  explicit Session(const std::string& folder, const test_support::PtyOptions& options = {})
+      : PtySession(MORVISK_TERMINAL, folder, options) {}
 };
 
 // The program has waited for a key since it last took the terminal: only a key
@@ -173,6 +174,26 @@ TEST_F(TerminalSignals, CtrlCDuringAFade) {
   ExpectTerminalGivenBack(session);
   const std::string output = session.Output();
   EXPECT_NE(output.find("^C", output.rfind("\x1b[?1049l")), std::string::npos) << "no ^C after the terminal is back";
+}
+
+// Ctrl-C while the program asks a 16-colour terminal for its palette, which lasts
+// a second on a terminal that answers nothing: the break is the run's, which ends
+// at once with 255 and ^C instead of showing the form.
+TEST_F(TerminalSignals, CtrlCWhileThePaletteIsAsked) {
+  test_support::PtyOptions silent;
+  silent.environment = {"TERM=xterm", "LANG=C.UTF-8"};
+  silent.answers = false;
+  Session session(folder_.path(), silent);
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForOutput([](const std::string& output) { return output.find("\x1b]4;0;?") != std::string::npos; },
+                                    kWaitCeiling))
+      << "the palette is never asked";
+  kill(session.job(), SIGINT);
+  EXPECT_EQ(session.WaitForEnd(kWaitCeiling), 255);
+  ExpectTerminalGivenBack(session);
+  const std::string output = session.Output();
+  EXPECT_NE(output.find("^C", output.rfind("\x1b[?1049l")), std::string::npos) << "no ^C after the terminal is back";
+  EXPECT_EQ(output.find("Handle:"), std::string::npos) << "the form came after the Ctrl-C";
 }
 
 // SIGTERM while the decoder holds half a cursor key: the run ends at once as the

@@ -21,6 +21,7 @@ const char kMark[] = "\x1bP<the test's mark after the run>\x1b\\";
 
 PtySession::PtySession(const std::string& program, const std::string& folder, const PtyOptions& options)
     : screen_(options.columns, options.rows, true, options.palette) {
+  answers_ = options.answers;
   winsize size = {static_cast<unsigned short>(options.rows), static_cast<unsigned short>(options.columns), 0, 0};
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
   fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -55,7 +56,7 @@ void PtySession::Model(const std::string& bytes) {
   std::lock_guard<std::mutex> lock(modelMutex_);
   screen_.Write(bytes);
   const std::string answers = screen_.TakeAnswers();
-  if (!answers.empty() && write(master_, answers.data(), answers.size()) < 0) {
+  if (answers_ && !answers.empty() && write(master_, answers.data(), answers.size()) < 0) {
   }
 }
 

@@ -23,6 +23,8 @@ struct PtyOptions {
   std::vector<std::string> environment = {"TERM=xterm-256color", "LANG=C.UTF-8", "COLORTERM=truecolor"};
   int columns = 100, rows = 30;
   TerminalScreen::Palette palette = TerminalScreen::Palette::kXterm;
+  // False: a terminal that answers no query at all, as a plain serial line.
+  bool answers = true;
 };
 
 class PtySession {
@@ -69,6 +71,7 @@ class PtySession {
   void Model(const std::string& bytes);
 
   int master_ = -1, slave_ = -1, report_ = -1;
+  bool answers_ = true;
   pid_t shell_ = -1, job_ = -1, jobPid_ = -1;
   int status_ = -1;
   std::string before_;

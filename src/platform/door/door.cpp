@@ -34,6 +34,7 @@
 #include "platform/files/run_folder.h"
 #include "platform/files/standard_output.h"
 #include "platform/host/live_host.h"
+#include "platform/host/live_run.h"
 #include "platform/host/posix_system.h"
 #include "platform/host/signals.h"
 
@@ -54,6 +55,19 @@ void FillStandardDescriptors() {
     }
 }
 
+// The caller's link, given back on a crash: a board runs other programs on the
+// caller's terminal after the door, which a raw tty and non-blocking descriptors
+// would break.
+Link* CrashLink = nullptr;
+void GiveLinkBackOnCrash() {
+  if (CrashLink != nullptr) CrashLink->GiveBack();
+}
+// The link is the crash's to give back while it lives.
+struct GivenBackOnCrash {
+  explicit GivenBackOnCrash(Link& link) { CrashLink = &link; }
+  ~GivenBackOnCrash() { CrashLink = nullptr; }
+};
+
 // A file in the folder as the sysop finds it.
 std::string PathIn(const char* dir, const char* name) {
   std::string path = dir;
@@ -69,8 +83,8 @@ struct CallReports {
 
 // The program on the emulated PC for the caller, from the first frame to the
 // caller's terminal left sane; the call's ending.
-CallOutcome RunCall(const Options& options, const DropFile& drop, const files::RunFolder& folder, Link& link,
-                    ansi::KeyDecoder& decoder, const Settled& settled, const CallReports& reports) {
+CallOutcome RunCall(const Options& options, const DropFile& drop, emulated::Machine& pc, const files::RunFolder& folder,
+                    Link& link, ansi::KeyDecoder& decoder, const Settled& settled, const CallReports& reports) {
   const ansi::TerminalProfile profile = ansi::AnsiBbsProfile(settled.palette);
   ansi::FrameRenderer renderer(profile);
   link.SetSize(settled.columns, settled.rows, reports.resized);
@@ -80,21 +94,12 @@ CallOutcome RunCall(const Options& options, const DropFile& drop, const files::R
   settings.fileInPlace = reports.fileInPlace;
   CallLimits limits(std::move(settings));
 
-  emulated::Machine pc;
-  emulated::ResetMachine(pc);
   host::PosixSystem system;
   host::LiveHost host(pc, renderer, decoder, link, system);
   host.SetLimits(limits);
-  int status;
-  try {
-    host.Start();
-    host.TypeAhead(settled.typed);
-    // Many callers share the folder: none replaces another's application, and
-    // none reads another's (the folder's file mode).
-    status = emulated::RunProgramOnEmulatedPC(pc, host, folder, emulated::FilePlacement::kBesideEarlier);
-  } catch (const emulated::RunStopped&) {
-    status = emulated::kStoppedWaiting;
-  }
+  // Many callers share the folder: none replaces another's application, and
+  // none reads another's (the folder's file mode).
+  const int status = host::RunLive(host, settled.typed, folder, emulated::FilePlacement::kBesideEarlier);
   const int endingSignal = host::EndingSignal();
   const CallOutcome outcome =
       ConcludeCall(status, host.Ending(), endingSignal, emulated::WrittenFileName()[0] != 0);
@@ -175,7 +180,8 @@ int RunDoor(int argc, char** argv) {
   log.CallerOn(caller.input, caller.output);
   // The caller's end is the one way a hang-up shows on a socket; SIGPIPE would kill first.
   signal(SIGPIPE, SIG_IGN);
-  if (!host::InstallSignalHandlers()) {
+  emulated::Machine pc;
+  if (!host::ArmLiveRun(pc, GiveLinkBackOnCrash)) {
     log.Line("cannot set up signal handling");
     return EX_UNAVAILABLE;
   }
@@ -183,6 +189,7 @@ int RunDoor(int argc, char** argv) {
   signal(SIGTSTP, SIG_IGN);
 
   Link link(caller.input, caller.output, caller.telnet);
+  const GivenBackOnCrash givenBack(link);
   if (!link.TakeTerminal()) {
     log.Line(std::string("cannot set the modes of the caller's terminal: ") + strerror(errno));
     return EX_UNAVAILABLE;
@@ -213,7 +220,7 @@ int RunDoor(int argc, char** argv) {
     log.Line("the window is now " + std::to_string(columns) + "x" + std::to_string(rows) + " (" + source + ")" +
              (nowFits ? ": the form fits" : ", too small for the form"));
   };
-  const CallOutcome outcome = RunCall(options, drop, folder, link, decoder, settled, {logWritten, logResized});
+  const CallOutcome outcome = RunCall(options, drop, pc, folder, link, decoder, settled, {logWritten, logResized});
   logWritten();
   if (const emulated::FileFailure failure = emulated::LastFileFailure(); failure.name[0] != 0)
     log.Line("could not write " + PathIn(options.dir, failure.name) + ": " + FromUtf8(failure.reason));

@@ -19,6 +19,7 @@
 #include "platform/emulated/machine.h"
 #include "platform/files/run_folder.h"
 #include "platform/host/live_host.h"
+#include "platform/host/live_run.h"
 #include "platform/host/posix_system.h"
 #include "platform/host/signals.h"
 #include "platform/terminal/local_terminal.h"
@@ -95,7 +96,10 @@ int RunOnTerminal() {
         "cannot write the application file in " + Printable(folder, utf8) + ": " + files::ErrorText(error);
     return Refuse(message.c_str());
   }
-  if (!host::InstallSignalHandlers(terminal::GiveTerminalBack)) return Refuse("cannot set up signal handling");
+  // A terminal cannot be read, so the PC starts blank; the alternate screen keeps
+  // the user's own screen meanwhile.
+  emulated::Machine pc;
+  if (!host::ArmLiveRun(pc, terminal::GiveTerminalBack)) return Refuse("cannot set up signal handling");
   if (!terminal::TakeTerminal()) {
     terminal::GiveTerminalBack();
     return Refuse("cannot set the terminal's modes");
@@ -110,19 +114,8 @@ int RunOnTerminal() {
                                            : ansi::PaletteControl::kNone;
   ansi::FrameRenderer renderer(ansi::XtermProfile(mode, utf8, palette));
 
-  // A terminal cannot be read, so the PC starts blank; the alternate screen keeps
-  // the user's own screen meanwhile.
-  emulated::Machine pc;
-  emulated::ResetMachine(pc);
   host::LiveHost host(pc, renderer, decoder, connection, system);
-  int status;
-  try {
-    host.Start();
-    host.TypeAhead(typed);
-    status = emulated::RunProgramOnEmulatedPC(pc, host, runFolder);
-  } catch (const emulated::RunStopped&) {
-    status = emulated::kStoppedWaiting;  // a signal before the run began
-  }
+  const int status = host::RunLive(host, typed, runFolder);
   terminal::GiveTerminalBack();
 
   // The closing screen's instructions were up for half a second: the file's
