@@ -39,6 +39,12 @@ TEST(PauseLength, PausesKeepTheirLengthWhateverCameBefore) {
       // Stopped by someone else, the host cannot know for how long: the continue
       // itself costs the pauses nothing.
       {"continued by someone else", kFade, {ContinuedBySomeoneElse(250)}, 500},
+      // Stopped from outside, or stalled: the wait that ends long after its time
+      // shows it, and the fade goes on where it was, as after Ctrl-Z. A wait a
+      // little late is caught up within the pauses.
+      {"stopped from outside for 2 s", kFade, {StoppedFromOutside(300, 2000)}, 2500},
+      {"stalled for 2 s", kFade, {Stalled(300, 2000)}, 2500},
+      {"a wait 50 ms late", kFade, {Stalled(300, 50)}, 500},
       {"the link behind, then draining", Then({ChangeScreen()}, kFade), {FallsBehind(0), Drains(330)}, 500},
   };
   for (const PauseRow& row : rows) {

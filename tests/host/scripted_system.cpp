@@ -55,6 +55,16 @@ Event StopFor(int atMs, int lastingMs) {
   return event;
 }
 Event ContinuedBySomeoneElse(int atMs) { return At(atMs, Event::Kind::kContinued); }
+Event Stalled(int atMs, int lastingMs) {
+  Event event = At(atMs, Event::Kind::kStall);
+  event.lasting = Ms(lastingMs);
+  return event;
+}
+Event StoppedFromOutside(int atMs, int lastingMs) {
+  Event event = Stalled(atMs, lastingMs);
+  event.continued = true;
+  return event;
+}
 Event Resized(int atMs, int columns, int rows) {
   Event event = At(atMs, Event::Kind::kResize);
   event.columns = columns;
@@ -102,6 +112,13 @@ void ScriptedSystem::Happen(const Event& event) {
     case Event::Kind::kDrained:
       link_.behind = false;
       break;
+    case Event::Kind::kStall:
+      now_ += event.lasting;
+      if (event.continued) {
+        signals_.continued = true;
+        signalled_ = true;
+      }
+      break;
   }
 }
 
@@ -129,10 +146,14 @@ host::Ready ScriptedSystem::Wait(const host::Connection&, host::TimePoint until,
     }
     now_ = start_ + events_.front().at;
   }
-  emptyWaits_ = 0;
   host::Ready ready;
   ready.input = !link_.arrived.empty() || link_.gone;
   ready.room = forRoom && !link_.behind;
+  // Woken by a signal alone, again and again, is a host that never takes it.
+  if (ready.input || ready.room)
+    emptyWaits_ = 0;
+  else if (++emptyWaits_ > kMostEmptyWaits)
+    throw Spinning{};
   return ready;
 }
 

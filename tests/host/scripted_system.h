@@ -46,11 +46,12 @@ class ScriptedLink : public host::Connection {
 
 // One thing that happens at a moment of a story, counted from its start.
 struct Event {
-  enum class Kind { kBytes, kHangUp, kEndSignal, kStop, kContinued, kResize, kBehind, kDrained };
+  enum class Kind { kBytes, kHangUp, kEndSignal, kStop, kContinued, kResize, kBehind, kDrained, kStall };
   Ms at{0};
   Kind kind = Kind::kBytes;
   std::string bytes;  // kBytes
-  Ms lasting{0};      // kStop: how long the process stays stopped
+  Ms lasting{0};      // kStop: how long the process stays stopped; kStall: how long the clock jumps
+  bool continued = false;     // kStall: it ends with a SIGCONT
   int columns = 0, rows = 0;  // kResize
   int signal = 0;             // kEndSignal
 };
@@ -60,6 +61,10 @@ Event HangUp(int atMs);
 Event EndSignal(int atMs, int signal = SIGTERM);
 Event StopFor(int atMs, int lastingMs);
 Event ContinuedBySomeoneElse(int atMs);
+// The process stopped from outside (SIGSTOP) for lastingMs, then continued.
+Event StoppedFromOutside(int atMs, int lastingMs);
+// The machine gives the process no time for lastingMs, and no signal says so.
+Event Stalled(int atMs, int lastingMs);
 Event Resized(int atMs, int columns, int rows);
 Event FallsBehind(int atMs);
 Event Drains(int atMs);
@@ -79,6 +84,7 @@ class ScriptedSystem : public host::System {
   // ends empty-handed.
   host::Ready Wait(const host::Connection& connection, host::TimePoint until, bool forRoom) override;
   host::Signals TakeSignals() override;
+  void ClearWake() override { signalled_ = false; }
   void EndAsSignal(int signal) override;
   void StopProcess() override;
 

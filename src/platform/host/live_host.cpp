@@ -10,6 +10,10 @@ namespace {
 
 // More typed-ahead or pasted keys than any field takes: the rest are dropped.
 constexpr size_t kTypedLimit = 256;
+// A wait that ends this much after its time was the process stopped from outside
+// (SIGSTOP, then SIGCONT) or the machine stalled; a shorter delay the pauses'
+// deadline catches up.
+constexpr Clock::duration kStall = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -67,7 +71,14 @@ void LiveHost::WaitFor(TimePoint until) {
   if (decoder_.Pending() && lastInput_ + EscapeTimeout() < wake) wake = lastInput_ + EscapeTimeout();
   if (limits_ != nullptr && limits_->NextCheck() < wake) wake = limits_->NextCheck();
   const bool behind = connection_.Behind();
+  const TimePoint asked = system_.Now();
   const Ready ready = system_.Wait(connection_, wake, behind);
+  // The time stopped or stalled is no pause's: the effects go on where they were,
+  // as after Ctrl-Z.
+  if (wake != TimePoint::max()) {
+    const Clock::duration late = system_.Now() - (wake > asked ? wake : asked);
+    if (late > kStall) deadline_ += late;
+  }
   if (ready.input) ReadInput();
   if (behind && ready.room) {
     if (!connection_.Flush()) system_.EndAsSignal(SIGHUP);

@@ -35,6 +35,8 @@ Signals PosixSystem::TakeSignals() {
   return signals;
 }
 
+void PosixSystem::ClearWake() { DrainSignalWake(); }
+
 void PosixSystem::EndAsSignal(int signal) { host::EndAsSignal(signal); }
 
 void PosixSystem::StopProcess() {

@@ -10,6 +10,7 @@ class PosixSystem : public System {
   TimePoint Now() override { return Clock::now(); }
   Ready Wait(const Connection& connection, TimePoint until, bool forRoom) override;
   Signals TakeSignals() override;
+  void ClearWake() override;
   void EndAsSignal(int signal) override;
   void StopProcess() override;
 };

@@ -22,7 +22,8 @@ void DrainSignalWake();
 int EndingSignal();
 // Ends the run as that signal would (the terminal hung up: SIGHUP).
 void EndAsSignal(int signal);
-// Each of these is true once for each time its signal came.
+// Each of these is true once after its signal came, however often it came since
+// the last look: signals of one kind coalesce into one flag.
 bool TakeStopRequest();
 bool TakeContinued();
 bool TakeResized();

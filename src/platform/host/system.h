@@ -35,6 +35,8 @@ class System {
   // at or before now: only looks).
   virtual Ready Wait(const Connection& connection, TimePoint until, bool forRoom) = 0;
   virtual Signals TakeSignals() = 0;
+  // The signals that came so far no longer end a Wait; they stay for TakeSignals.
+  virtual void ClearWake() = 0;
   // Ends the run as that signal would (the connection hung up: SIGHUP).
   virtual void EndAsSignal(int signal) = 0;
   // Stops the process as Ctrl-Z does; returns once it is continued.

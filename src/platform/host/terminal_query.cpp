@@ -8,8 +8,12 @@ void AskTerminal(Connection& connection, System& system, ansi::KeyDecoder& decod
                  std::vector<emulated::Key>& typed) {
   if (!connection.Send(question)) return;
   const TimePoint end = system.Now() + ceiling;
-  // Nothing to read when the wait ends: the ceiling passed, or a signal came.
-  while (system.Now() < end && system.Wait(connection, end, false).input) {
+  while (system.Now() < end) {
+    if (!system.Wait(connection, end, false).input) {
+      // A signal woke the wait, or the ceiling passed.
+      system.ClearWake();
+      continue;
+    }
     std::string bytes;
     if (!connection.Read(bytes)) return;
     decoder.Feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), typed);

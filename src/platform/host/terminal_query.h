@@ -15,9 +15,10 @@
 namespace host {
 
 // Sends question and hands each reply that comes back to take, until take says
-// the answer is complete, the connection is gone, a signal comes (the host acts
-// on it at once) or ceiling has passed on system's clock. Keys the decoder reads
-// meanwhile are appended to typed, for the run's type-ahead.
+// the answer is complete, the connection is gone or ceiling has passed on
+// system's clock. A signal ends no query: it stays for the run, which acts on it
+// at its start. Keys the decoder reads meanwhile are appended to typed, for the
+// run's type-ahead.
 void AskTerminal(Connection& connection, System& system, ansi::KeyDecoder& decoder, const std::string& question,
                  std::chrono::milliseconds ceiling, const std::function<bool(const ansi::TerminalReply&)>& take,
                  std::vector<emulated::Key>& typed);

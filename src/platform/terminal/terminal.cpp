@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace terminal {
 
 namespace {
@@ -25,7 +27,8 @@ const char kLeaveAlternateScreen[] = "\x1b[?1049l";
 struct termios SavedModes;              // the user's, restored on every way out
 volatile sig_atomic_t Taken = 0;
 // Written by the main path before the palette changes, read by a give-back that
-// a signal handler may make: the length goes last.
+// a signal handler may make: the length goes last, and a signal fence keeps the
+// compiler from moving the bytes' stores after it.
 char PaletteGiveBack[kLongestPaletteGiveBack];
 volatile sig_atomic_t PaletteGiveBackLength = 0;
 
@@ -70,8 +73,10 @@ bool TakeTerminal() {
 
 void GiveBackPaletteWith(const char* bytes, size_t length) {
   PaletteGiveBackLength = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   if (length > sizeof PaletteGiveBack) return;
   for (size_t i = 0; i < length; ++i) PaletteGiveBack[i] = bytes[i];
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   PaletteGiveBackLength = static_cast<sig_atomic_t>(length);
 }
 
