@@ -42,6 +42,7 @@ struct TerminalKind {
   std::vector<std::string> environment;
   Palette palette;
   Colours colours;
+  bool alternateScreenAndPaste = true;  // its entry has them: they are sent
 };
 
 // Named in the test's listing, rather than shown as the struct's raw bytes.
@@ -53,7 +54,10 @@ const TerminalKind kKinds[] = {
     // A 16-colour terminal that ignores OSC 4 but answers ESC [ c.
     {"no_palette", {"TERM=xterm", "LANG=C.UTF-8"}, Palette::kSilent, Colours::kNearest16},
     // The Linux console: no alternate screen, ESC ] P for the palette.
-    {"linux_console", {"TERM=linux", "LANG=C.UTF-8"}, Palette::kLinux, Colours::kOwnPalette},
+    {"linux_console", {"TERM=linux", "LANG=C.UTF-8"}, Palette::kLinux, Colours::kOwnPalette, false},
+    // A VT100's entry has no alternate screen, bracketed paste or palette: none
+    // is sent, and the palette is not asked for, though this model would answer.
+    {"vt100", {"TERM=vt100", "LANG=C.UTF-8"}, Palette::kXterm, Colours::kNearest16, false},
     // True colour: the palette is neither asked for nor set.
     {"truecolour", {"TERM=xterm-256color", "COLORTERM=truecolor", "LANG=C.UTF-8"}, Palette::kXterm,
      Colours::kTrueColour},
@@ -250,6 +254,12 @@ TEST_P(TerminalModel, LeavesTheTerminalAsItStarted) {
     }
   }
   const std::string output = session_->Output();
+  for (const char* mode : {"\x1b[?1049h", "\x1b[?2004h", "\x1b[?1049l", "\x1b[?2004l"})
+    EXPECT_EQ(output.find(mode) != std::string::npos, kind.alternateScreenAndPaste) << "ESC" << (mode + 1);
+  // A terminal that would answer but keeps its own colours was never asked.
+  if (kind.colours == Colours::kNearest16 && kind.palette != Palette::kSilent) {
+    EXPECT_EQ(output.find("\x1b]4;"), std::string::npos) << "the palette asked for";
+  }
   if (kind.colours == Colours::kNearest16) {
     EXPECT_EQ(output.find("\x1b]104"), std::string::npos) << "the palette reset where it was never set";
     EXPECT_EQ(output.find(";rgb:"), std::string::npos) << "the palette set where the terminal did not answer";

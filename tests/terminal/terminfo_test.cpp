@@ -1,5 +1,6 @@
-// The keys that a terminfo entry names, as the PC keys they stand for: xterm's
-// entry, which Debian's ncurses-base always installs.
+// What a terminfo entry tells: the keys it names, as the PC keys they stand for,
+// and what the terminal is sent beyond the cursor and the colours; from entries
+// that Debian's ncurses-base always installs.
 #include "platform/terminal/terminfo.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 
 #include <map>
 #include <string>
+
+#include "platform/terminal/features.h"
 
 namespace {
 
@@ -24,6 +27,28 @@ TEST(Terminfo, XtermsKeysAreThePcKeysTheyName) {
       {"\x1b[23~", 133}, {"\x1b[24~", 134}, {"\x1b[Z", 15},
   };
   EXPECT_EQ(scanCodes, kExpected);
+}
+
+// Only what the entry has, or the terminal is known to: a VT100 gets none.
+TEST(Terminfo, EachTerminalIsSentWhatItHas) {
+  const struct {
+    const char* term;
+    bool alternateScreen, bracketedPaste, palette;
+  } kCases[] = {
+      {"xterm", true, true, true},           // no initc, but xterm answers the palette query
+      {"xterm-256color", true, true, true},
+      {"vt100", false, false, false},
+      {"linux", false, false, true},         // no alternate screen; ESC ] P for the palette
+      {"screen", true, false, false},
+      {"no-such-terminal", true, true, true},  // no entry: taken for the xterm it most likely is
+  };
+  for (const auto& c : kCases) {
+    ASSERT_EQ(setenv("TERM", c.term, 1), 0);
+    const terminal::TerminalFeatures features = terminal::FeaturesOf(c.term, terminal::ReadTerminfo());
+    EXPECT_EQ(features.alternateScreen, c.alternateScreen) << c.term;
+    EXPECT_EQ(features.bracketedPaste, c.bracketedPaste) << c.term;
+    EXPECT_EQ(features.palette, c.palette) << c.term;
+  }
 }
 
 }  // namespace

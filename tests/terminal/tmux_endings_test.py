@@ -73,6 +73,9 @@ def scenario_runtime_error(tmux, folder):
     start_morvisk(tmux, folder, "(ulimit -f 0; exec %s)" % RUN)
     tmux.keys(*EXAMPLE_KEYS)
     check_given_back(tmux, folder, 101, extra="Runtime error 101 at ")
+    # The report names no file: a line after it says which, and why.
+    said = "morvisk: could not write ab-app.nfo in %s: File too large" % os.path.realpath(folder)
+    check(said in tmux.text(), "%r missing after the report:\n%s" % (said, tmux.text()))
 
 def scenario_no_alternate_screen(way):
     """TERM=linux, in a tmux told not to keep an alternate screen: every way out

@@ -22,6 +22,7 @@
 #include "platform/host/live_run.h"
 #include "platform/host/posix_system.h"
 #include "platform/host/signals.h"
+#include "platform/terminal/features.h"
 #include "platform/terminal/local_terminal.h"
 #include "platform/terminal/locale.h"
 #include "platform/terminal/palette.h"
@@ -100,7 +101,8 @@ int RunOnTerminal() {
   // the user's own screen meanwhile.
   emulated::Machine pc;
   if (!host::ArmLiveRun(pc, terminal::GiveTerminalBack)) return Refuse("cannot set up signal handling");
-  if (!terminal::TakeTerminal()) {
+  const terminal::TerminalFeatures features = terminal::FeaturesOf(term, terminfo);
+  if (!terminal::TakeTerminal(features)) {
     terminal::GiveTerminalBack();
     return Refuse("cannot set the terminal's modes");
   }
@@ -109,7 +111,7 @@ int RunOnTerminal() {
   // With 16 colours, the terminal's own would flatten the PC's shades and its
   // fades: where the palette can be set, it shows the PC's.
   std::vector<emulated::Key> typed;
-  const ansi::PaletteControl palette = mode == ansi::ColourMode::kStandard16
+  const ansi::PaletteControl palette = mode == ansi::ColourMode::kStandard16 && features.palette
                                            ? terminal::TakePalette(connection, system, decoder, term, typed)
                                            : ansi::PaletteControl::kNone;
   ansi::FrameRenderer renderer(ansi::XtermProfile(mode, utf8, palette));
@@ -125,6 +127,13 @@ int RunOnTerminal() {
   if (const int signal = host::EndingSignal()) return 128 + signal;
   if (status == kBreakStatus) fputs("^C\n", stdout);
   fwrite(host.StandardOutput().data(), 1, host.StandardOutput().size(), stdout);
+  // The report gives DOS's code alone: which file, and the system's reason, as
+  // the door's log says them.
+  if (const emulated::FileFailure failure = emulated::LastFileFailure(); failure.name[0] != 0) {
+    fflush(stdout);
+    fprintf(stderr, "morvisk: could not write %s in %s: %s\n", Printable(failure.name, utf8).c_str(),
+            Printable(folder, utf8).c_str(), Printable(failure.reason, utf8).c_str());
+  }
   return status;
 }
 

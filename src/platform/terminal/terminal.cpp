@@ -17,15 +17,20 @@ constexpr int kInput = STDIN_FILENO;
 constexpr int kOutput = STDOUT_FILENO;
 
 const char kEnterAlternateScreen[] = "\x1b[?1049h";
-const char kTakeSequence[] = "\x1b[?7l\x1b[?2004h\x1b[?25l";
+const char kNoWrap[] = "\x1b[?7l";
+const char kStartBracketedPaste[] = "\x1b[?2004h";
+const char kHideCursor[] = "\x1b[?25l";
 // CAN first: a crash may come in the middle of a sequence, which it cancels.
-const char kGiveBackSequence[] = "\x18\x1b[?2026l\x1b[0m\x1b[?2004l\x1b[?7h\x1b[?25h";
+const char kGiveBackSequence[] = "\x18\x1b[?2026l\x1b[0m";
+const char kEndBracketedPaste[] = "\x1b[?2004l";
+const char kWrapAndCursor[] = "\x1b[?7h\x1b[?25h";
 // In the terminal's own colours, after the reset.
 const char kClearScreen[] = "\x1b[H\x1b[2J";
 const char kLeaveAlternateScreen[] = "\x1b[?1049l";
 
 struct termios SavedModes;              // the user's, restored on every way out
 volatile sig_atomic_t Taken = 0;
+TerminalFeatures Features;              // what the terminal is sent, set before it is taken
 // Written by the main path before the palette changes, read by a give-back that
 // a signal handler may make: the length goes last, and a signal fence keeps the
 // compiler from moving the bytes' stores after it.
@@ -58,15 +63,19 @@ bool SetRawModes(int when) {
   const bool enter = !Taken;
   if (tcsetattr(kInput, when, &raw) != 0) return false;
   Taken = 1;
-  return (!enter || WriteTerminal(kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1)) &&
-         WriteTerminal(kTakeSequence, sizeof kTakeSequence - 1);
+  return (!enter || !Features.alternateScreen ||
+          WriteTerminal(kEnterAlternateScreen, sizeof kEnterAlternateScreen - 1)) &&
+         WriteTerminal(kNoWrap, sizeof kNoWrap - 1) &&
+         (!Features.bracketedPaste || WriteTerminal(kStartBracketedPaste, sizeof kStartBracketedPaste - 1)) &&
+         WriteTerminal(kHideCursor, sizeof kHideCursor - 1);
 }
 
 }  // namespace
 
 bool OnTerminal() { return isatty(kInput) && isatty(kOutput); }
 
-bool TakeTerminal() {
+bool TakeTerminal(const TerminalFeatures& features) {
+  Features = features;
   if (tcgetattr(kInput, &SavedModes) != 0) return false;
   return SetRawModes(TCSAFLUSH);
 }
@@ -95,9 +104,11 @@ void GiveTerminalBack() {
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
   WriteAll(kGiveBackSequence, sizeof kGiveBackSequence - 1);
+  if (Features.bracketedPaste) WriteAll(kEndBracketedPaste, sizeof kEndBracketedPaste - 1);
+  WriteAll(kWrapAndCursor, sizeof kWrapAndCursor - 1);
   WriteAll(PaletteGiveBack, static_cast<size_t>(PaletteGiveBackLength));
   WriteAll(kClearScreen, sizeof kClearScreen - 1);
-  WriteAll(kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
+  if (Features.alternateScreen) WriteAll(kLeaveAlternateScreen, sizeof kLeaveAlternateScreen - 1);
   tcsetattr(kInput, TCSAFLUSH, &SavedModes);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -3,10 +3,10 @@
 // Taken: raw input (no echo, no line editing, no flow control, signal keys kept,
 // so Ctrl-C, Ctrl-Z and Ctrl-\ still come as signals), and
 //   ESC [ ? 1049 h   the alternate screen (the user's screen is kept meanwhile;
-//                    the Linux console and tmux with alternate-screen off have
-//                    none, and ignore it)
+//                    tmux with alternate-screen off ignores it), where the
+//                    terminal has one
 //   ESC [ ? 7 l      no automatic wrap, so the bottom-right cell draws without a scroll
-//   ESC [ ? 2004 h   bracketed paste
+//   ESC [ ? 2004 h   bracketed paste, where the terminal has it
 //   ESC [ ? 25 l     no cursor but where the program waits for a key
 // Given back: synchronized output ended, colours reset, each mode above undone,
 // the cursor shown, the palette put back where the program set it, the screen
@@ -16,13 +16,15 @@
 #pragma once
 #include <stddef.h>
 
+#include "platform/terminal/features.h"
+
 namespace terminal {
 
 // Standard input and standard output are both terminals.
 bool OnTerminal();
-// Saves the terminal's modes and takes it; false, with nothing changed, when its
-// modes cannot be set.
-bool TakeTerminal();
+// Saves the terminal's modes and takes it, with those of features it has; false,
+// with nothing changed, when its modes cannot be set.
+bool TakeTerminal(const TerminalFeatures& features);
 // Every later give-back also sends these bytes, which put back the palette the
 // program is about to change (at most kLongestPaletteGiveBack bytes).
 void GiveBackPaletteWith(const char* bytes, size_t length);

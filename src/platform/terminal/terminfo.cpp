@@ -38,6 +38,13 @@ TerminfoFacts ReadTerminfo() {
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) return facts;
   facts.colours = tigetnum(const_cast<char*>("colors"));
   if (facts.colours < -1) facts.colours = -1;
+  const auto has = [](const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
+  };
+  facts.alternateScreen = has("smcup");
+  facts.bracketedPaste = has("BE");
+  facts.settablePalette = has("initc");
   for (const KeyCapability& capability : kKeyCapabilities) {
     const char* sequence = tigetstr(const_cast<char*>(capability.name));
     if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1)) continue;

@@ -1,5 +1,5 @@
-// What the terminal's terminfo entry says about it: its colours and the
-// sequences of its keys.
+// What the terminal's terminfo entry says about it: its colours, the modes it
+// has and the sequences of its keys.
 #pragma once
 #include <stdint.h>
 
@@ -15,6 +15,9 @@ struct TerminfoKey {
 
 struct TerminfoFacts {
   int colours = -2;  // -2: no entry; -1: an entry without colours
+  bool alternateScreen = false;  // smcup
+  bool bracketedPaste = false;   // BE, the extended capability that starts it
+  bool settablePalette = false;  // initc
   std::vector<TerminfoKey> keys;
 };
 
