@@ -10,7 +10,8 @@
 #
 #   tests/package/fresh_check.sh LOGS
 # Settings: FRESH_SUITE (bookworm), FRESH_DIR (the tree's folder in the root,
-# /root/morvisk), FRESH_TIMEOUT (seconds for the whole check, 3600), and
+# "/root/Vesk form ü", a folder with a space and a letter outside ASCII, as a
+# newcomer may clone into), FRESH_TIMEOUT (seconds for the whole check, 3600), and
 # MORVISK_ROOT_CACHE as tests/package/debian_root.sh takes it. Needs root.
 #
 # Everything runs in mount, PID, IPC and UTS namespaces of its own: every process
@@ -25,7 +26,7 @@ mkdir -p "$1"
 logs=$(cd "$1" && pwd)
 rm -f "$logs"/*.log
 suite=${FRESH_SUITE:-bookworm}
-dir=${FRESH_DIR:-/root/morvisk}
+dir=${FRESH_DIR:-/root/Vesk form ü}
 ceiling=${FRESH_TIMEOUT:-3600}
 
 started=$EPOCHREALTIME
