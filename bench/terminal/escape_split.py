@@ -7,6 +7,7 @@ usage: escape_split.py MORVISK [REPEATS]
 """
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -42,7 +43,7 @@ def one_run(timeout_ms, gap_ms):
         setting = "" if timeout_ms is None else "ESCDELAY=%d " % timeout_ms
         tmux(socket, "new-session", "-d", "-x", "100", "-y", "30", "-e", "LC_ALL=C.UTF-8", "-c", folder,
              "bash --norc --noprofile")
-        tmux(socket, "send-keys", "-l", "%s%s; echo status=$?" % (setting, MORVISK))
+        tmux(socket, "send-keys", "-l", "%s%s; echo status=$?" % (setting, shlex.quote(MORVISK)))
         tmux(socket, "send-keys", "Enter")
         if wait(socket, lambda t: "Handle:[" in t) is None:
             return "no form"

@@ -12,6 +12,7 @@ grey on black.
 """
 import itertools
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -121,7 +122,7 @@ def draw_in_tmux(stream_path, work, height=ROWS):
     tmux = ["tmux", "-u", "-L", socket, "-f", config]
     # Output post-processing off, so that the stream's line breaks arrive as they
     # are; no echo, so tmux's answers to a stream's questions do not land on it.
-    command = "stty -opost -echo; cat '%s'; printf '\\033]2;%s\\033\\\\'; exec sleep 60" % (stream_path, mark)
+    command = "stty -opost -echo; cat %s; printf '\\033]2;%s\\033\\\\'; exec sleep 60" % (shlex.quote(stream_path), mark)
     subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", str(height), command], env=env, check=True)
     try:
         size = subprocess.run(tmux + ["display-message", "-p", "#{pane_width}x#{pane_height}"], env=env,
