@@ -48,8 +48,10 @@ bool Link::TakeTerminal() {
 void Link::GiveBack() {
   if (modesTaken_) tcsetattr(input_, TCSANOW, &savedModes_);
   modesTaken_ = false;
-  if (outputFlags_ >= 0) fcntl(output_, F_SETFL, outputFlags_);
+  // Input first: standard input and output are often one open terminal, whose
+  // flags the input's saved copy read already non-blocking.
   if (inputFlags_ >= 0) fcntl(input_, F_SETFL, inputFlags_);
+  if (outputFlags_ >= 0) fcntl(output_, F_SETFL, outputFlags_);
   outputFlags_ = inputFlags_ = -1;
 }
 
