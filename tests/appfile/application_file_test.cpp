@@ -4,7 +4,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
+#include "support/example_run.h"
 #include "support/replay_run.h"
 #include "support/scripts.h"
 
@@ -123,6 +125,50 @@ TEST(ApplicationFile, AFailedWriteKeepsTheEarlierFile) {
   EXPECT_EQ(result.standardOutput, "Runtime error 101 at 0000:0160.\n");
   EXPECT_EQ(ReadFile(dir.File("ab-app.nfo")), earlier);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"ab-app.nfo"});
+}
+
+// The file of the example is 359 bytes: its last 103 go to the disk at the close.
+// A file-size limit one below makes the close's write fail, one of 200 a write
+// before it. Either way the run ends at once with 101: the closing screen stands
+// whole, as the applicant last saw it, and no pause of the wipe (26 of 40 ms) or
+// the restore (25 of 40 ms) has begun.
+TEST(ApplicationFile, AFailedCloseStopsWithTheClosingScreenStanding) {
+  ScratchDir complete;
+  const ReplayResult whole = RunReplay(ExampleRun(), complete);
+  ASSERT_EQ(whole.status, 0);
+  ASSERT_EQ(ReadFile(complete.File("ab-app.nfo")).size(), 359u);
+  std::vector<std::string> closingLines;
+  const std::string words = ExampleClosingWords();
+  for (size_t at = 0, end; at < words.size(); at = end + 1) {
+    end = words.find('\n', at);
+    if (end == std::string::npos) end = words.size();
+    if (end > at) closingLines.push_back(words.substr(at, end - at));
+  }
+  ASSERT_FALSE(closingLines.empty());
+  for (long limit : {358L, 200L}) {
+    SCOPED_TRACE("file-size limit " + std::to_string(limit));
+    ScratchDir dir;
+    // The limit holds for the dump's file too: the dump goes down a pipe.
+    ReplayOptions options;
+    options.fileSizeLimit = limit;
+    options.dump = false;
+    options.extraArgs = {"--dump", "/dev/stderr"};
+    const ReplayResult result = RunReplay(ExampleRun(), dir, options);
+    EXPECT_EQ(result.status, 101);
+    Dump dump;
+    ASSERT_TRUE(ParseDump(result.standardError, &dump));
+    EXPECT_EQ(dump.end, "101");
+    EXPECT_EQ(dump.milliseconds, whole.dump.milliseconds - 26 * 40 - 25 * 40);
+    // The words as a screen reader's text view gives them: runs of blanks as one.
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) {
+      for (char c : dump.Text(1, row, 80))
+        if (c != ' ' || (!screen.empty() && screen.back() != ' ')) screen += c;
+      screen += '\n';
+    }
+    for (const std::string& line : closingLines) EXPECT_NE(screen.find(line), std::string::npos) << line;
+    EXPECT_TRUE(dir.Names().empty());
+  }
 }
 
 }  // namespace
