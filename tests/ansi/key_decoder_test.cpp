@@ -31,6 +31,7 @@ const Case kCases[] = {
     {"utf8_without_cp437_code_is_ignored", {"a\xe2\x82\xac" "b\xf0\x9f\x98\x80" "c"}, false,
      {Chr('a'), Chr('b'), Chr('c')}},
     {"utf8_split_over_reads", {"\xe2", "\x96", "\x91"}, false, {Chr(176)}},
+    {"utf8_cut_by_the_time_out", {"\xc3"}, true, {}},
     {"broken_utf8_is_dropped", {"\xc3x\x80y"}, false, {Chr('x'), Chr('y')}},
     // Overlong forms of U+00C7 (C7 is 128) and of '/', refused as the dump and key script readers refuse them.
     {"overlong_utf8_is_refused", {"\xe0\x83\x87" "a\xf0\x80\x83\x87" "b\xc1\x87\xc0\xaf" "c"}, false,
@@ -49,20 +50,22 @@ const Case kCases[] = {
     // Meta (modifiers 9-16) is Alt, whatever it comes with; kitty's Hyper and lock keys (16 and up) change nothing.
     {"xterm_meta_is_alt", {"\x1b[1;9A\x1b[1;10B\x1b[1;13C\x1b[1;16D\x1b[3;9~\x1bO9P\x1b[1;9F"}, false,
      {Ext(152), Ext(160), Ext(157), Ext(155), Ext(163), Ext(104), Ext(159)}},
-    {"kitty_hyper_and_locks_change_nothing", {"\x1b[1;17A\x1b[1;65A\x1b[1;129B\x1b[1;131C\x1b[1;134D"}, false,
-     {Ext(72), Ext(72), Ext(80), Ext(157), Ext(115)}},
+    {"kitty_hyper_and_locks_change_nothing", {"\x1b[1;17P\x1b[11;65~\x1b[1;129B\x1b[1;131C\x1b[1;134D"}, false,
+     {Ext(59), Ext(59), Ext(80), Ext(157), Ext(115)}},
     // VTE (GNOME Terminal and friends): SS3 Home and End, keypad Enter.
     {"vte_home_end", {"\x1bOH\x1bOF"}, false, {Ext(71), Ext(79)}},
     {"vte_keypad_enter", {"\x1bOM"}, false, {Chr(13, 28)}},
     // The Linux console.
     {"linux_f1_f5", {"\x1b[[A\x1b[[B\x1b[[E"}, false, {Ext(59), Ext(60), Ext(63)}},
     {"linux_home_end", {"\x1b[1~\x1b[4~"}, false, {Ext(71), Ext(79)}},
+    {"linux_prefix_cut_by_a_control_byte", {"\x1b[[\x03"}, false, {Chr(3)}},
     // tmux (TERM=screen or tmux): the same forms, and SS3 with a modifier.
     {"tmux_ss3_modifier", {"\x1bO5A"}, false, {Ext(141)}},
     // rxvt.
     {"rxvt_home_end", {"\x1b[7~\x1b[8~"}, false, {Ext(71), Ext(79)}},
     {"rxvt_shift_ctrl_keys", {"\x1b[a\x1bOb\x1b[2$\x1b[3^\x1b[11~"}, false,
      {Ext(72), Ext(145), Ext(82), Ext(147), Ext(59)}},
+    {"rxvt_dollar_only_after_a_number", {"\x1b[$Aq"}, false, {Chr('q')}},
     // Split reads of one sequence.
     {"split_csi", {"\x1b", "[", "1;", "5", "A"}, false, {Ext(141)}},
     {"split_ss3", {"\x1bO", "P"}, false, {Ext(59)}},
@@ -91,6 +94,8 @@ const Case kCases[] = {
     {"alt_bracket_digits_then_enter", {"\x1b]4;", "\r"}, false, {Chr('4'), Chr(';'), Chr(13, 28)}},
     {"alt_bracket_digits_at_the_time_out", {"\x1b]4;1"}, true, {Chr('4'), Chr(';'), Chr('1')}},
     {"alt_bracket_digit_then_escape", {"\x1b]4\x1b"}, true, {Chr('4'), Chr(27, 1)}},
+    {"alt_bracket_digit_then_escape_escape", {"\x1b]4\x1b\x1b"}, true, {Chr('4'), Chr(27, 1), Chr(27, 1)}},
+    {"alt_bracket_semicolon_is_typed", {"\x1b];\x07"}, false, {Chr(';'), Chr(7)}},
     {"overlong_sequence", {"\x1b[" + std::string(200, '1') + "~k"}, false, {Chr('k')}},
     // Bracketed paste: characters typed, control characters dropped.
     {"paste", {"\x1b[200~ab\x1b\r\ncd\t\x7f\x1b[A" + std::string(1, '\0') + "\xe2\x8c\x82\x1b[201~e"}, false,

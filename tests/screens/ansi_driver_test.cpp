@@ -183,6 +183,33 @@ TEST_F(AnsiDriverTest, UnknownSequencesAreConsumedWithoutDrawing) {
   }
 }
 
+// Escape before anything but "[" is dropped and the byte after it drawn; a
+// control byte cuts a sequence short and acts; a byte above 127 inside one is
+// passed over, as DOS drivers do.
+TEST_F(AnsiDriverTest, WhatIsNoSequenceIsDrawnOrActs) {
+  const struct {
+    const char* bytes;
+    int column;        // where text begins on row 5
+    const char* text;  // what is drawn there
+    uint8_t attribute;  // of its first cell
+  } cases[] = {
+      {"\x1bx", 5, "x", 0x07},
+      {"\x1b]x", 5, "]x", 0x07},
+      {"\x1b\x1b[31mx", 5, "x", 0x04},
+      {"\x1b\rx", 1, "x", 0x07},
+      {"\x1b[1\rx", 1, "x", 0x07},
+      {"\x1b[1\xb1;31mx", 5, "x", 0x0C},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    Place(5, 5);
+    Send(std::string("\x1b[0m") + c.bytes);
+    for (size_t i = 0; c.text[i] != 0; ++i) EXPECT_EQ(Cell(c.column + static_cast<int>(i), 5).character, c.text[i]);
+    EXPECT_EQ(Cell(c.column, 5).attribute, c.attribute);
+    EXPECT_FALSE(emulated::ReadConsoleDeviceState().inSequence);
+  }
+}
+
 TEST_F(AnsiDriverTest, ASequenceMaySpanWrites) {
   Place(5, 5);
   Send("\x1b");

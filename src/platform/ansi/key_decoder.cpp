@@ -101,7 +101,9 @@ void KeyDecoder::Byte(uint8_t byte, std::vector<emulated::Key>& keys) {
     TypeString(keys);
     tokens_.Reset();
   }
-  // Escape Escape is a lone Escape followed by whatever the second one begins.
+  // Escape Escape is a lone Escape followed by whatever the second one begins; in
+  // a string, which no terminal ends so, the keys of a person typed before it.
+  if (byte == kEscape && tokens_.AtStringEscape()) TypeString(keys);
   if (byte == kEscape && (tokens_.AtLoneEscape() || tokens_.AtStringEscape())) Emit(kEscapeKey, keys);
   switch (tokens_.Feed(byte)) {
     case ecma48::Event::kNone:

@@ -59,7 +59,7 @@ int LinuxFunctionKey(char final) { return Find(kLinuxFunctionKeys, final); }
 // Lock on is still Up. The BIOS lets Alt win over Ctrl, and Ctrl over Shift.
 Modifier FromXtermModifier(int parameter) {
   if (parameter < 2) return kPlain;
-  const int bits = (parameter - 1) & 15;
+  const int bits = parameter - 1;
   if (bits & (2 | 8)) return kAlt;
   if (bits & 4) return kCtrl;
   if (bits & 1) return kShift;
