@@ -69,9 +69,10 @@ def main():
             listening = b"listening on"
         else:
             # The service unit's own command line, its paths moved into the test's folder.
-            unit = open(os.path.join(EXAMPLES, "morvisk-door@.service")).read()
+            unit = open(os.path.join(EXAMPLES, "morvisk-door@.service.in")).read()
             command = [line for line in unit.splitlines() if line.startswith("ExecStart=")][0][len("ExecStart="):]
-            moved = {"/usr/bin/morvisk": MORVISK, "/etc/morvisk/door32.sys": os.path.join(EXAMPLES, "door32.sys"),
+            moved = {"@CMAKE_INSTALL_FULL_BINDIR@/morvisk": MORVISK,
+                     "/etc/morvisk/door32.sys": os.path.join(EXAMPLES, "door32.sys"),
                      "/var/lib/morvisk": run}
             server = subprocess.Popen(["systemd-socket-activate", "--inetd", "--accept", "--listen",
                                        "127.0.0.1:%d" % port] + [moved.get(arg, arg) for arg in shlex.split(command)],

@@ -99,6 +99,11 @@ def main():
         check(found == {os.path.join(prefix[1:], f) for f in expected},
               "installed files: %s" % sorted(found))
 
+        # The service example runs the installed morvisk, wherever the install put it.
+        unit = open(os.path.join(root, "share/doc/morvisk/examples/morvisk-door@.service")).read()
+        check("\nExecStart=%s/bin/morvisk --door " % prefix in unit, "the service unit runs %s" %
+              re.findall(r"ExecStart=.*", unit))
+
         # The programs carry no path into the build tree and run from a folder of their own.
         for program in ("morvisk", "morvisk-replay"):
             path = os.path.join(root, "bin", program)

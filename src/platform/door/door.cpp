@@ -210,12 +210,12 @@ int RunDoor(int argc, char** argv) {
     wroteLogged = true;
     log.Line("wrote " + PathIn(options.dir, written));
   };
-  // A window that was too small, and what it became; changes between sizes that
-  // fit say nothing to the sysop.
+  // A window that was too small, and what it became: a line each time it comes
+  // to fit or stops fitting, not one for each step of a caller's drag.
   bool fits = ansi::FitsScreen(settled.columns, settled.rows);
   const auto logResized = [&](int columns, int rows, const char* source) {
     const bool nowFits = ansi::FitsScreen(columns, rows);
-    if (fits && nowFits) return;
+    if (fits == nowFits) return;
     fits = nowFits;
     log.Line("the window is now " + std::to_string(columns) + "x" + std::to_string(rows) + " (" + source + ")" +
              (nowFits ? ": the form fits" : ", too small for the form"));
