@@ -4,11 +4,12 @@
 // keydown's key name and a text that came without keydowns.
 // What must hold: a keydown left to the browser or taken as a break types
 // nothing, one typed gives one whole key (an extended key has a scan code, a
-// character is no control code unless Ctrl made it one), any key with Meta and
-// Tab with any modifiers are left alone; a text types at most one key per character, never a control
-// character nor the byte 0, and each character exactly as the same character's
-// keydown without modifiers types it (a keydown may give a control code through
-// its glyph, U+2642 is 11; a text drops those).
+// character is no control code unless Ctrl made it one, not even through the
+// glyph that stands for it: ← is 27), any key with Meta and Tab with any
+// modifiers are left alone; a text types at most one key per character, never a
+// control character nor the byte 0, a line break (CR LF one) or a tab as a space,
+// and each other character exactly as the same character's keydown without
+// modifiers types it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,9 +45,8 @@ void CheckKeyDown(const std::string& name, int modifiers) {
     if (key.character == 0 && key.scanCode == 0) Finding("a key of character 0 and scan code 0");
     const bool control = key.character > 0 && (key.character < 32 || key.character == 127);
     const bool named = name == "Enter" || name == "Backspace" || name == "Escape";
-    size_t at = 0;
-    const bool glyph = !name.empty() && cp437::DecodeUtf8(name, &at) == static_cast<long>(cp437::Glyph(key.character));
-    if (control && !named && !glyph && !(modifiers & web::kCtrlKey))
+    // Not even from the glyph that stands for it (an arrow is Escape's).
+    if (control && !named && !(modifiers & web::kCtrlKey))
       Finding("a control code from \"" + name + "\" " + Show(keys));
   }
 }
@@ -58,8 +58,15 @@ void CheckText(const std::string& text) {
   size_t characters = 0;
   for (size_t at = 0; at < text.size();) {
     const size_t from = at;
-    if (cp437::DecodeUtf8(text, &at) < 0) continue;
+    const long codePoint = cp437::DecodeUtf8(text, &at);
+    if (codePoint < 0) continue;
     ++characters;
+    // A line break (CR LF one) or a tab is a space.
+    if (codePoint == '\r' || codePoint == '\n' || codePoint == '\t') {
+      if (codePoint == '\r' && at < text.size() && text[at] == '\n') ++at;
+      expected.push_back({' ', 0});
+      continue;
+    }
     Keys one;
     if (web::KeyDown(text.substr(from, at - from), 0, one) == web::KeyAction::kTyped && one[0].scanCode == 0 &&
         one[0].character >= 32 && one[0].character != 127)

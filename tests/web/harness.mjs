@@ -220,8 +220,15 @@ export async function checkComplete(run, script) {
   const announced = await run.announced();
   check(announced.length === 1 && announced[0].name === name && sameBytes(announced[0].bytes, expected.files[name]),
     `announced ${JSON.stringify(announced)}`);
-  const shown = await run.page.textContent('.morvisk-file-text');
-  check(shown.includes('Handle.....: ') && !shown.includes('\r'), `file shown as ${JSON.stringify(shown)}`);
+  // The file's text as the visitor sees it: its lines, each byte one glyph, no
+  // glyph left of the CR LF that ends each line (♪ for 13, ◙ for 10).
+  const shown = await run.page.innerText('.morvisk-file-text');
+  const lines = Buffer.from(expected.files[name]).toString('latin1').split('\r\n');
+  const seen = shown.replace(/\n$/, '').split('\n');
+  const same = (line, i) => [...line].length === [...(seen[i] || '')].length &&
+    [...line].every((character, at) => character >= '\x80' || [...seen[i]][at] === character);
+  check(seen.length === lines.length - 1 && lines.slice(0, -1).every(same) && !/[\u266a\u25d9]/.test(shown),
+    `the file shown as ${JSON.stringify(shown)}\nnot its lines ${JSON.stringify(lines)}`);
   check((await run.status()).includes('complete'), `status line: ${await run.status()}`);
   return file.bytes;
 }

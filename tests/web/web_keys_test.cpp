@@ -38,6 +38,13 @@ const Case kCases[] = {
     {"\xc2\xa0", 0, KeyAction::kTyped, {Chr(255)}},           // no-break space
     {"\xe2\x82\xac", 0, KeyAction::kForTheBrowser, {}},                // € has no code
     {"\xe2\x90\x80", 0, KeyAction::kForTheBrowser, {}},                // U+2400 only stands for byte 0
+    // The glyphs of control codes, dropped as a paste drops them: ← is 27 (Escape),
+    // ♪ 13 (Enter), ◘ 8 (Backspace), → 26; AltGr's ← on a German layout.
+    {"\xe2\x86\x90", 0, KeyAction::kForTheBrowser, {}},
+    {"\xe2\x99\xaa", 0, KeyAction::kForTheBrowser, {}},
+    {"\xe2\x97\x98", kShift, KeyAction::kForTheBrowser, {}},
+    {"\xe2\x86\x92", 0, KeyAction::kForTheBrowser, {}},
+    {"\xe2\x86\x90", kCtrl | kAlt, KeyAction::kForTheBrowser, {}},
     {"\xf0\x9f\x98\x80", 0, KeyAction::kForTheBrowser, {}},
     // AltGr as Ctrl with Alt: the character counts.
     {"@", kCtrl | kAlt, KeyAction::kTyped, {Chr('@')}},
@@ -102,14 +109,15 @@ TEST(WebKeys, KeyDownGivesWhatAPcKeyboardGives) {
   }
 }
 
-TEST(WebKeys, TextTypesItsCharactersWithoutControlCharacters) {
+TEST(WebKeys, TextTypesItsCharactersWithBreaksAsSpaces) {
   const struct {
     const char* text;
     std::vector<Key> keys;
   } cases[] = {
       {"ab c", {Chr('a'), Chr('b'), Chr(' '), Chr('c')}},
-      {"line\r\none\ttab\x1b" "esc\x7f", {Chr('l'), Chr('i'), Chr('n'), Chr('e'), Chr('o'), Chr('n'), Chr('e'),
-                                         Chr('t'), Chr('a'), Chr('b'), Chr('e'), Chr('s'), Chr('c')}},
+      // Line breaks and tabs part words as spaces; other control characters vanish.
+      {"li\r\nn\re\no\tt\x1b" "e\x7f", {Chr('l'), Chr('i'), Chr(' '), Chr('n'), Chr(' '), Chr('e'), Chr(' '), Chr('o'),
+                                       Chr(' '), Chr('t'), Chr('e')}},
       {"caf\xc3\xa9 \xe2\x82\xac!", {Chr('c'), Chr('a'), Chr('f'), Chr(130), Chr(' '), Chr('!')}},
       {"\xc3x\x80y\xe2\x90\x80", {Chr('x'), Chr('y')}},  // broken UTF-8, U+2400
       {"\xe2\x99\x82\xe2\x8c\x82=", {Chr('=')}},  // the glyphs of 11 and 127

@@ -15,8 +15,9 @@ namespace {
 
 // How far behind its pauses the run may fall and still catch up by skipping
 // sleeps: two frames. Further behind (a slow moment, a background tab that gets
-// a timer a second) the effects go on from there, so that a fade after it is
-// still seen as a fade and not skipped whole.
+// a timer a second) the effects go on from there at their whole length, as
+// after a stop and continue in a terminal: the rest of a fade or a wipe is still
+// seen, not skipped. A hidden tab's run so waits with the tab.
 constexpr double kMostBehindMs = 33;
 // More typed-ahead or pasted keys than a whole application: the rest are dropped.
 constexpr size_t kTypedLimit = 4096;
@@ -160,7 +161,7 @@ void WebHost::WaitForKey() {
 void WebHost::Pause(uint16_t milliseconds) {
   deadline_ += milliseconds;
   double now = Now();
-  if (now - deadline_ > kMostBehindMs) deadline_ = now - kMostBehindMs;
+  if (now - deadline_ > kMostBehindMs) deadline_ = now;
   OfferWrittenFile();
   // The last step of a fade is always drawn, even where no sleep follows.
   if (frames::FadeEnded(pc_.dac.entries, shown_.dac, startPalette_)) Present(false);

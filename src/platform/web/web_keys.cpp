@@ -31,6 +31,10 @@ Modifier PcModifier(int modifiers) {
   return kPlain;
 }
 
+// Whether a CP437 code is a character to type: not a control code, whose glyph
+// (U+2642 is 11) would act as that control key all the same.
+bool IsTypedCharacter(int code) { return code >= 0x20 && code != 0x7F; }
+
 // The one code point of a key name, or -1 when it is a name of several.
 long SingleCodePoint(const std::string& key) {
   if (key.empty()) return -1;
@@ -79,9 +83,12 @@ KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::K
       keys.push_back(altKey);
       return KeyAction::kTyped;
     }
+    // U+2400 stands for byte 0 only on the screen: no key gives it. The other
+    // glyphs of control codes (an arrow typed as a character, AltGr's arrows on
+    // some layouts) would be Escape, Enter or Backspace: dropped, as a paste
+    // drops them.
     const int code = cp437::FromCodePoint(static_cast<char32_t>(codePoint));
-    // U+2400 stands for byte 0 only on the screen: no key gives it.
-    if (code <= 0) return KeyAction::kForTheBrowser;
+    if (!IsTypedCharacter(code)) return KeyAction::kForTheBrowser;
     keys.push_back({static_cast<uint8_t>(code), 0});
   }
   return KeyAction::kTyped;
@@ -92,9 +99,14 @@ void TypeText(const std::string& utf8, std::vector<emulated::Key>& keys) {
   while (at < utf8.size()) {
     const long codePoint = cp437::DecodeUtf8(utf8, &at);
     if (codePoint < 0) continue;
-    // The glyphs of the control codes (U+2642 is 11) are control codes all the same.
+    // A pasted line break or tab parts words, as a space does; CR LF is one break.
+    if (codePoint == '\r' || codePoint == '\n' || codePoint == '\t') {
+      if (codePoint == '\r' && at < utf8.size() && utf8[at] == '\n') ++at;
+      keys.push_back({' ', 0});
+      continue;
+    }
     const int code = cp437::FromCodePoint(static_cast<char32_t>(codePoint));
-    if (code >= 0x20 && code != 0x7F) keys.push_back({static_cast<uint8_t>(code), 0});
+    if (IsTypedCharacter(code)) keys.push_back({static_cast<uint8_t>(code), 0});
   }
 }
 

@@ -10,6 +10,8 @@
 //                                              0 and the scan code, with Shift,
 //                                              Ctrl or Alt as the BIOS gives them
 //   one character                              its code page 437 code, if it has one
+//                                              that is no control code (← would
+//                                              be Escape, ♪ Enter: dropped)
 //   Ctrl and a letter                          the control code (Ctrl-A is 1, Ctrl-I
 //                                              the Tab character 9, as on a PC)
 //   Alt and a letter or a digit                0 and that key's Alt scan code
@@ -40,9 +42,10 @@ enum class KeyAction {
 KeyAction KeyDown(const std::string& key, int modifiers, std::vector<emulated::Key>& keys);
 
 // Text that came without a keydown of its own (a paste, an input method, an
-// on-screen keyboard): each character that code page 437 has, as a key; control
-// characters, line breaks among them, are dropped, as in a terminal's paste, and
-// so are the glyphs that stand for them (U+263A is 1).
+// on-screen keyboard): each character that code page 437 has, as a key; a line
+// break (CR LF one) or a tab as a space, so that words stay apart; other control
+// characters are dropped, as in a terminal's paste, and so are the glyphs that
+// stand for them (U+263A is 1).
 void TypeText(const std::string& utf8, std::vector<emulated::Key>& keys);
 
 }  // namespace web

@@ -133,6 +133,40 @@ export default {
     await context.close();
   },
 
+  async stalled_page_keeps_the_fade(run) {
+    // The page stalled for 300 ms at the first step of the form's fade-in (a slow
+    // moment, a background tab's late timer): the fade goes on from there at the
+    // length left of it, not skipped to its end.
+    await run.page.addInitScript(() => {
+      window.fading = [];
+      let black = false;
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+        const root = document.querySelector('[data-morvisk]');
+        if (root && root.dataset.state === 'running' && window.stalledAt === undefined) {
+          if (image.data.every((value, i) => i % 4 === 3 || value === 0)) black = true;
+          else if (black) {
+            for (const end = performance.now() + 300; performance.now() < end;) {
+              // the page busy, as in a stall
+            }
+            window.stalledAt = performance.now();
+          }
+        } else if (root && root.dataset.state === 'running' && !window.faded) {
+          window.fading.push(performance.now());
+        } else if (window.stalledAt !== undefined) {
+          window.faded = true;
+        }
+        return put.call(this, image, ...rest);
+      };
+    });
+    await run.open();
+    await run.state('waiting');
+    const { frames, took } = await run.page.evaluate(() => ({ frames: window.fading.length,
+      took: window.fading.length ? window.fading.at(-1) - window.stalledAt : 0 }));
+    // Measured: 6 to 10 frames over 58 to 82 ms; skipped, 1 frame; caught up by 33 ms, 2 to 5 over 28 to 45.
+    check(frames >= 4 && took >= 45, `after the stall the fade drew ${frames} frames over ${took.toFixed(1)} ms`);
+  },
+
   async fade_frame_is_darker(run) {
     // Keeps each frame since the last black one until the first field waits, so
     // the fade to the form is there, ending in the form at full brightness.

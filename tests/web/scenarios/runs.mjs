@@ -32,8 +32,10 @@ export default {
     await run.page.setViewportSize({ width: 320, height: 640 });
     await run.open();
     await run.state('waiting');
-    // é as a key; the paste's line break and tab are dropped, so it cannot end the field.
-    await run.type('S\u00e9b<Enter>');
+    // é as a key; arrows and a note typed as characters (as AltGr gives them on some
+    // layouts) are the glyphs of Escape, Right and Enter's codes, and are dropped
+    // as a paste drops them, so they cannot end the run or the field.
+    await run.type('S\u00e9\u2190\u2192\u266ab<Enter>');
     // Text without a keydown, as an input method or an on-screen keyboard gives it,
     // into the field that a tap on the screen focuses.
     await run.page.click('.morvisk-screen');
@@ -42,11 +44,12 @@ export default {
     await run.cdp.send('Input.insertText', { text: '1\u20ac7' });
     await run.type('<Enter>ab<Enter>');
     await run.state('waiting');
+    // The paste's line break and tab part words as spaces, so they cannot end the field.
     await run.paste('Nor\r\nw\tay');
     await run.type('<Enter>');
     const rest = 'Jane Doe<Enter><Enter><Enter><Enter>nnnnn';
     await run.type(rest);
-    const bytes = await checkComplete(run, 'S\u00e9b<Enter>17<Enter>ab<Enter>Norway<Enter>' + rest);
+    const bytes = await checkComplete(run, 'S\u00e9b<Enter>17<Enter>ab<Enter>Nor w ay<Enter>' + rest);
     check(bytes.includes(Buffer.from([0x53, 0x82, 0x62])), 'é is not 0x82 in the file');
     const width = await run.page.evaluate(() => document.scrollingElement.scrollWidth);
     check(width <= 320, `with the file shown the page is ${width} px wide`);
