@@ -154,5 +154,35 @@ export default {
     await until(run.page, () => window.said.length > 0);
     const said = await run.page.evaluate(() => window.said);
     check(said[0] === 'Handle: 21 characters, holds Sam', `at the first field: ${JSON.stringify(said)}`);
+    // Arrows and Escape while it loads: kept in order for the program, none of
+    // them moving the hidden field's caret or lost, so the Escape ends the run.
+    let releaseAgain;
+    const heldAgain = new Promise(resolve => { releaseAgain = resolve; });
+    await run.page.unroute('**/morvisk-core.wasm');
+    await run.page.route('**/morvisk-core.wasm', async route => {
+      await heldAgain;
+      await route.continue();
+    });
+    await run.page.reload();
+    await run.page.waitForSelector('[data-morvisk][data-state=loading]', { timeout: kWait });
+    await run.type('sam');
+    for (const key of ['ArrowLeft', 'ArrowLeft', 'x', 'Escape']) await run.page.keyboard.press(key);
+    releaseAgain();
+    await run.state('ended');
+    const status = await run.page.textContent('.morvisk-status');
+    check(status.includes('status 1'), `Escape typed while loading: ${status}`);
+  },
+
+  async framed_page_leaves_the_host_focus(run) {
+    // index.html in another site's frame, beside the site's autofocused search
+    // box: the form takes no focus at load, and the visitor's keys stay the site's.
+    await run.site('framing.html', '<!doctype html><link rel="icon" href="data:,"><input id="search" autofocus>' +
+      '<iframe src="index.html" width="800" height="600"></iframe>');
+    await run.open();
+    const frame = run.page.frames().find(each => each !== run.page.mainFrame());
+    await frame.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: kWait });
+    await run.page.keyboard.type('abc');
+    const focus = await run.page.evaluate(() => ({ id: document.activeElement.id, value: document.getElementById('search').value }));
+    check(focus.id === 'search' && focus.value === 'abc', `with the form in a frame the host's search box has ${JSON.stringify(focus)}`);
   },
 };

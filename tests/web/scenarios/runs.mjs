@@ -1,7 +1,7 @@
 // Whole runs typed into the page and each way a run ends: the file it hands over, Escape, Ctrl-Break, a
 // run-time error, a reload, the page opened from disk.
 import path from 'node:path';
-import { options, kExample, replayPicture, check, waitForPicture, checkLeftAsReplay, checkComplete } from '../harness.mjs';
+import { options, kExample, kWait, replayPicture, check, waitForPicture, checkLeftAsReplay, checkComplete } from '../harness.mjs';
 
 export default {
   async example_run_and_again(run) {
@@ -138,6 +138,43 @@ export default {
     await run.page.reload();
     await run.state('waiting');
     check(dialogs.length === 1, `leaving an ended run asked ${JSON.stringify(dialogs)}`);
+  },
+
+  async finished_application_kept(run) {
+    // A complete run's file is kept until it is downloaded or the site takes it:
+    // the download is the first Tab stop after the form, and both "Run again" and
+    // leaving the page ask first; refused, the file stays.
+    const dialogs = [];
+    run.page.on('dialog', dialog => {
+      dialogs.push(dialog.type());
+      dialog.dismiss();
+    });
+    await run.open();
+    await run.state('waiting');
+    await run.type(kExample);
+    await run.state('ended');
+    await run.page.focus('.morvisk-keys');
+    await run.page.keyboard.press('Tab');
+    const first = await run.page.evaluate(() => document.activeElement.className);
+    check(first === 'morvisk-download', `the first Tab stop after the form is ${first}`);
+    await run.page.click('.morvisk-again');
+    await run.page.evaluate(() => location.reload());
+    for (const deadline = Date.now() + kWait; dialogs.length < 2 && Date.now() < deadline;)
+      await new Promise(resolve => setTimeout(resolve, 10));
+    check(dialogs.join() === 'confirm,beforeunload', `with the file not downloaded: ${dialogs.join() || 'no question'}`);
+    check(await run.page.isVisible('.morvisk-file') && (await run.status()).includes('complete'),
+      'the file is gone after the questions were refused');
+    await run.download();
+    await run.page.click('.morvisk-again');
+    await run.state('waiting');
+    check(dialogs.length === 2, `a downloaded file asked ${dialogs.slice(2).join()}`);
+    // A site that takes the file says so, and then nothing asks.
+    await run.page.evaluate(() => document.addEventListener('morvisk-application', event => event.preventDefault()));
+    await run.type(kExample);
+    await run.state('ended');
+    await run.page.click('.morvisk-again');
+    await run.state('waiting');
+    check(dialogs.length === 2, `a file the site took asked ${dialogs.slice(2).join()}`);
   },
 
   async single_file_from_disk(run) {

@@ -27,6 +27,12 @@ export default {
     check(textbox && textbox.name.value === 'Application form' && textbox.description &&
       textbox.description.value.includes('Tab and Shift-Tab leave it'),
       `the keys' field is ${JSON.stringify(textbox && [textbox.name, textbox.description])}`);
+    // The form's text as it is read: the title a word, not the logo's rows of
+    // block glyphs, and in the page's language.
+    const view = await run.page.evaluate(() => ({ text: document.querySelector('.morvisk-text').textContent,
+      langs: ['text', 'said', 'status'].map(part => document.querySelector('.morvisk-' + part).lang) }));
+    check(/(^|\s)Morvisk(\s|$)/.test(view.text) && !/[\u2580-\u259f]/.test(view.text) && view.langs.join() === 'en,en,en',
+      `the form's text is read as ${JSON.stringify(view)}`);
     // Each key of the example, one at a time, and what is said once it is taken.
     const keys = [...kExample.matchAll(/<([^>]+)>|./g)].map(match => match[0]);
     for (let i = 0; i < keys.length; ++i) {
@@ -45,5 +51,8 @@ export default {
     check(text('log').endsWith(kClosingWords), `the live region ends ${JSON.stringify(text('log').slice(-200))}`);
     check(text('status').includes('The application is complete'), `the status: ${text('status')}`);
     check(text('document').includes('C:\\>morvisk'), `the screen's text at the end: ${JSON.stringify(text('document'))}`);
+    const regions = after.filter(node => node.role && node.role.value === 'region').map(node => node.name.value);
+    check(regions.includes('What the closing screen said') && regions.includes('The application file'),
+      `the kept texts are not named regions: ${JSON.stringify(regions)}`);
   },
 };

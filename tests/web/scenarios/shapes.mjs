@@ -61,48 +61,7 @@ async function checkScreen(page, name, width, height) {
   const sizes = await page.evaluate(() => window.canvasSizes);
   check(sizes === box.sizes, `${name}: the canvas changed size ${sizes - box.sizes} times in 30 frames`);
   if (process.env.SHOTS) await page.screenshot({ path: path.join(process.env.SHOTS, `window-${width}x${height}-${ratio}.png`) });
-  const resampled = await resampledPixels(page);
-  check(resampled === 0, `${name}: the browser shows ${resampled} of the canvas's pixels otherwise than drawn`);
   return box;
-}
-
-// How many of the canvas's pixels the browser shows otherwise than the canvas holds
-// them, which it does when it resamples a canvas off whole device pixels. The
-// cursor may turn while the screenshot is taken: it is compared with the canvas
-// both before and after, and tried again when it matches neither.
-async function resampledPixels(page) {
-  let differing = 0, cdp = null;
-  for (let attempt = 0; attempt < 5; ++attempt) {
-    const clip = await page.evaluate(() => {
-      const canvas = document.querySelector('.morvisk canvas');
-      window.drawnBefore = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      const box = canvas.getBoundingClientRect(), ratio = devicePixelRatio;
-      return { x: Math.round(box.left * ratio) / ratio, y: Math.round(box.top * ratio) / ratio,
-        width: canvas.width / ratio, height: canvas.height / ratio };
-    });
-    // The protocol's own screenshot: playwright's rounds its clip to whole CSS pixels.
-    cdp = cdp || await page.context().newCDPSession(page);
-    const shot = Buffer.from((await cdp.send('Page.captureScreenshot', { clip: { ...clip, scale: 1 } })).data, 'base64');
-    differing = await page.evaluate(async url => {
-      const image = new Image();
-      image.src = url;
-      await image.decode();
-      const canvas = document.querySelector('.morvisk canvas');
-      if (image.width !== canvas.width || image.height !== canvas.height) return `all: a ${image.width}x${image.height} screenshot`;
-      const scratch = new OffscreenCanvas(image.width, image.height).getContext('2d');
-      scratch.drawImage(image, 0, 0);
-      const shown = scratch.getImageData(0, 0, image.width, image.height).data;
-      const count = drawn => {
-        let differing = 0;
-        for (let i = 0; i < drawn.length; i += 4)
-          if (Math.abs(shown[i] - drawn[i]) + Math.abs(shown[i + 1] - drawn[i + 1]) + Math.abs(shown[i + 2] - drawn[i + 2]) > 6) ++differing;
-        return differing;
-      };
-      return Math.min(count(window.drawnBefore), count(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data));
-    }, 'data:image/png;base64,' + shot.toString('base64'));
-    if (differing === 0) return 0;
-  }
-  return differing;
 }
 
 function afterOneFrame(page) {

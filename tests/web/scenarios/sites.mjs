@@ -6,10 +6,12 @@ export default {
   async startup_faults(run) {
     const browser = run.page.context().browser();
     // The program's files missing or refused: plain words, an event, no black box.
-    for (const [file, status] of [['morvisk-core.wasm', 404], ['morvisk-core.wasm', 500], ['morvisk-core.js', 404]]) {
+    // A part that never comes fails in plain words once it has sent nothing for 20 s.
+    for (const [file, status] of [['morvisk-core.wasm', 404], ['morvisk-core.wasm', 500], ['morvisk-core.js', 404],
+      ['morvisk-core.wasm', 'never']]) {
       const context = await browser.newContext();
       const page = await context.newPage();
-      await page.route('**/' + file, route => route.fulfill({ status, body: 'no' }));
+      await page.route('**/' + file, route => status !== 'never' && route.fulfill({ status, body: 'no' }));
       await page.addInitScript(() => {
         document.addEventListener('morvisk-error', event => { window.failed = event.detail.message; });
       });
@@ -22,7 +24,8 @@ export default {
         note: document.querySelector('.morvisk-note').textContent }));
       const name = `${file} ${status}`;
       check(shown.failed && shown.failed.includes(file), `${name}: morvisk-error said ${JSON.stringify(shown.failed)}`);
-      check(shown.text.includes('Morvisk could not be loaded: ' + file) && !/ASSERTIONS|Aborted/.test(shown.text),
+      check(shown.text.includes('Morvisk could not be loaded: ' + file) && !/ASSERTIONS|Aborted|\.\./.test(shown.text) &&
+        (status !== 'never' || shown.text.includes('did not come within 20 seconds')),
         `${name}: the page says ${JSON.stringify(shown.text)}`);
       check(shown.note.includes('could not be loaded'), `${name}: the screen says ${JSON.stringify(shown.note)}`);
       check(errors.length === 0, `${name}: errors on the console: ${errors.join('\n')}`);
@@ -66,6 +69,28 @@ export default {
     check(!looks.again, 'a control to run again shows while the program runs');
     await run.type(kExample);
     await checkComplete(run, kExample);
+  },
+
+  async trusted_types_and_shadow_dom(run) {
+    // A site that requires Trusted Types, allowing the policy named morvisk; and
+    // a form inside a shadow root, with its looks there too (the note on the
+    // screen light on dark, not black on black).
+    const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; require-trusted-types-for 'script'; " +
+      'trusted-types morvisk';
+    await run.site('typed.html', '<!doctype html><div id="host"></div>' +
+      '<script src="morvisk.js"></script><script src="shadow.js"></script>', { 'Content-Security-Policy': policy });
+    await run.page.route('**/shadow.js', route => route.fulfill({ contentType: 'text/javascript',
+      body: "const shadow = document.getElementById('host').attachShadow({ mode: 'open' });" +
+        "const element = document.createElement('div'); shadow.appendChild(element); Morvisk.start(element);" }));
+    await run.open();
+    const looks = await until(run.page, () => {
+      const root = document.getElementById('host').shadowRoot.querySelector('.morvisk');
+      if (!root || root.dataset.state !== 'waiting') return false;
+      const note = root.querySelector('.morvisk-note');
+      return { background: getComputedStyle(root).backgroundColor, note: getComputedStyle(note).color, shown: !note.hidden };
+    });
+    check(looks.background === 'rgb(17, 17, 17)' && looks.note === 'rgb(238, 238, 238)' && looks.shown,
+      `in a shadow root under Trusted Types: ${JSON.stringify(looks)}`);
   },
 
   async owner_starts_and_stops(run) {
@@ -129,5 +154,38 @@ export default {
     await until(run.page, () => 'a' in window.ends && 'c' in window.ends);
     const ends = await run.page.evaluate(() => window.ends);
     check(ends.a === null && ends.c === null, `removed elements' runs ended ${JSON.stringify(ends)}, not as stopped`);
+    // No dead ends: put back, a removed element runs again as it was started; one
+    // started before it is in the page runs once it is; start() after stop()
+    // starts a new run with a new controller.
+    const controllers = await run.page.evaluate(() => {
+      window.old = document.getElementById('b').morvisk;
+      document.body.appendChild(document.getElementById('b'));  // moved in one step: the run goes on
+      const d = document.createElement('div');
+      d.id = 'd';
+      Morvisk.start(d);
+      document.body.appendChild(d);
+      return { moved: document.getElementById('b').morvisk === window.old };
+    });
+    check(controllers.moved, 'an element moved within the page lost its run');
+    await run.page.waitForSelector('#d[data-state=waiting]', { timeout: kWait });
+    await run.page.evaluate(() => document.getElementById('d').morvisk.stop());
+    await run.page.waitForSelector('#d[data-state=ended]', { timeout: kWait });
+    const again = await run.page.evaluate(() => {
+      const d = document.getElementById('d');
+      const stopped = d.morvisk;
+      return Morvisk.start(d) !== stopped;
+    });
+    check(again, 'start() after stop() gave the stopped controller');
+    await run.page.waitForSelector('#d[data-state=waiting]', { timeout: kWait });
+    await run.page.evaluate(() => {
+      window.putBack = document.getElementById('d');
+      window.putBack.remove();
+    });
+    await until(run.page, () => !window.putBack.morvisk);
+    await run.page.evaluate(() => document.body.appendChild(window.putBack));
+    await run.page.waitForSelector('#d[data-state=waiting]', { timeout: kWait });
+    const back = await run.page.evaluate(() => ({ status: document.querySelector('#d .morvisk-status').textContent,
+      controller: Boolean(document.getElementById('d').morvisk) }));
+    check(back.controller && !back.status.includes('stopped'), `put back, the element says ${JSON.stringify(back)}`);
   },
 };

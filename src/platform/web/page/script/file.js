@@ -6,9 +6,12 @@ function offerFiles(form) {
   return {
     offer(name, bytes, text, closingText) {
       download.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-      download.download = name;
-      download.textContent = 'Download ' + name;
-      closing.textContent = closingText;
+      // A browser saves no name that begins with a dot as given ("..-app.nfo"):
+      // the page names the one it will save.
+      const saved = name.replace(/^\.+/, dots => '_'.repeat(dots.length));
+      download.download = saved;
+      download.textContent = 'Download ' + saved;
+      closing.textContent = readable(closingText);
       fileText.textContent = text;
       showPart(fileBox, true);
     },

@@ -20,16 +20,19 @@ function makeParts(root) {
     keys: make('textarea', 'morvisk-keys', screen, { 'aria-label': 'Application form',
       autocomplete: 'off', autocorrect: 'off', autocapitalize: 'off', spellcheck: 'false' }),
     note: make('div', 'morvisk-note', screen, { 'aria-hidden': 'true' }),
-    textView: make('div', 'morvisk-text', root, { role: 'document', 'aria-label': 'Screen' }),
-    said: make('div', 'morvisk-said', root, { role: 'log', 'aria-live': 'polite' }),
-    status: make('p', 'morvisk-status', root, { role: 'status' }),
+    textView: make('div', 'morvisk-text', root, { role: 'document', 'aria-label': 'Screen', lang: 'en' }),
+    said: make('div', 'morvisk-said', root, { role: 'log', 'aria-live': 'polite', lang: 'en' }),
+    status: make('p', 'morvisk-status', root, { role: 'status', lang: 'en' }),
     hint: make('p', 'morvisk-hint', root),
-    again: make('button', 'morvisk-again', root, { type: 'button' }),
+    // The file first: after a complete run Tab comes to its download before "Run again".
     fileBox: make('div', 'morvisk-file', root),
+    again: make('button', 'morvisk-again', root, { type: 'button' }),
   };
   parts.download = make('a', 'morvisk-download', parts.fileBox);
-  parts.closing = make('pre', 'morvisk-closing', parts.fileBox, { 'aria-label': 'What the closing screen said' });
-  parts.fileText = make('pre', 'morvisk-file-text', parts.fileBox, { 'aria-label': 'The application file' });
+  // A pre's own label is not read: each is a region of that name.
+  parts.closing = make('pre', 'morvisk-closing', parts.fileBox, { role: 'region',
+    'aria-label': 'What the closing screen said' });
+  parts.fileText = make('pre', 'morvisk-file-text', parts.fileBox, { role: 'region', 'aria-label': 'The application file' });
   parts.notice = make('p', 'morvisk-licence', root);
   const { canvas, keys, note, textView, said, hint, again } = parts;
   again.textContent = 'Run again';
@@ -37,7 +40,8 @@ function makeParts(root) {
   showPart(parts.fileBox, false);
   hint.id = 'morvisk-hint-' + Math.random().toString(36).slice(2);
   hint.textContent = 'The form takes keys while it has the focus: click it, or Tab to it. ' +
-    'Tab and Shift-Tab leave it; Ctrl-I types a Tab.';
+    'Tab and Shift-Tab leave it; Ctrl-I types a Tab. As on a PC, the arrow keys, Home, End and Delete are typed ' +
+    'into a field; Backspace takes back the last character.';
   keys.setAttribute('aria-describedby', hint.id);
   // A site's rules for every div or canvas must not squeeze the screen.
   const bare = { margin: 0, padding: 0, border: 0, boxSizing: 'content-box', minWidth: 0, minHeight: 0,
@@ -55,16 +59,52 @@ function makeParts(root) {
   return parts;
 }
 
-// The running forms, to end each one whose element leaves the page.
-const running = new Set();
+// Each element's form, while it is the element's: its options, whether its run
+// is live, and its leaving.
+const forms = new Map();
+
+// Whether this page is the top one: in another site's frame the form waits for
+// the visitor, and never takes the host page's focus at load.
+function onTop() {
+  try {
+    return window.top === window.self;
+  } catch (error) {
+    return false;
+  }
+}
+
+// The page watched for elements that leave it (their runs end) and for elements
+// put in or back (they start, as they were started).
 let watcher = null;
+function watch() {
+  if (watcher) return;
+  watcher = new MutationObserver(changes => {
+    forms.forEach(form => form.check());
+    for (const change of changes)
+      for (const node of change.addedNodes) {
+        if (node.nodeType !== 1) continue;
+        const found = [node, ...node.querySelectorAll('[data-morvisk]')];
+        for (const element of found) {
+          const left = leftForms.get(element);
+          if (element.isConnected && !forms.has(element) && (left || element.hasAttribute('data-morvisk')))
+            start(element, left);
+        }
+      }
+  });
+  watcher.observe(document.documentElement, { childList: true, subtree: true });
+}
+// The options of forms whose element left the page, to start them again if it comes back.
+const leftForms = new WeakMap();
 
 function start(root, options) {
-  if (root.morvisk) return root.morvisk;
+  const earlier = forms.get(root);
+  if (earlier && earlier.live()) return root.morvisk;
+  if (earlier) earlier.leave();
   options = options || {};
   const dots = String(options.dots || root.dataset.dots || 9);
-  const autofocus = options.autofocus !== undefined ? options.autofocus : root.hasAttribute('data-autofocus');
-  addLooks();
+  const autofocus = options.autofocus !== undefined ? options.autofocus :
+    root.hasAttribute('data-autofocus') && (onTop() || root.dataset.autofocus === 'always');
+  addLooks(root);
   const parts = makeParts(root);
   const { keys, note, status, again, notice } = parts;
   const gone = new AbortController();
@@ -79,13 +119,15 @@ function start(root, options) {
   };
   let state = 'loading';
   let fileName = '';
+  let saved = true;  // the file written is downloaded or handed to the site
   let stopped = false;
   const controller = { element: root, stop, core: null };
   root.morvisk = controller;
 
   function setState(value) {
     state = value;
-    root.dataset.state = value;
+    // A run that ends after its element has started another says nothing of it.
+    if (!forms.has(root) || forms.get(root) === entry) root.dataset.state = value;
     showNote();
   }
   function showNote() {
@@ -101,15 +143,19 @@ function start(root, options) {
   const announce = makeSpeech(form);
   const files = offerFiles(form);
 
-  // Leaving the page while answers are typed and not yet written asks first.
+  // Leaving the page asks first while answers are typed and not yet written,
+  // and while a file written is neither downloaded nor handed to the site.
   form.listen(window, 'beforeunload', event => {
-    if (form.typed && (state === 'running' || state === 'waiting')) {
+    if ((form.typed && (state === 'running' || state === 'waiting')) || !saved) {
       event.preventDefault();
       event.returnValue = '';
     }
   });
+  form.listen(parts.download, 'click', () => { saved = true; });
 
   form.listen(again, 'click', () => {
+    if (!saved && !confirm(fileName + ' is not downloaded yet. Run the form again, and lose it?')) return;
+    saved = true;
     showPart(again, false);
     files.withdraw();
     status.textContent = '';
@@ -127,31 +173,37 @@ function start(root, options) {
       input.wake();
     }
   }
-  // Out of the page: the run ends and nothing of it listens any more.
-  const check = () => { if (!root.isConnected) leave(); };
+  // Out of the page (once it has been in it): the run ends and nothing of it
+  // listens any more; put back, the element starts again as it was started.
+  let inPage = root.isConnected;
+  function check() {
+    if (root.isConnected) inPage = true;
+    else if (inPage) {
+      leave();
+      leftForms.set(root, options);
+    }
+  }
   function leave() {
     stop();
     gone.abort();
     leaving.forEach(then => then());
-    running.delete(check);
+    forms.delete(root);
+    if (root.morvisk === controller) delete root.morvisk;
   }
-  running.add(check);
-  if (!watcher) {
-    watcher = new MutationObserver(() => running.forEach(each => each()));
-    watcher.observe(document.documentElement, { childList: true, subtree: true });
-  }
+  const entry = { check, leave, live: () => !stopped && state !== 'ended' && state !== 'failed' };
+  forms.set(root, entry);
+  watch();
 
   function fail(error) {
     setState('failed');
-    status.textContent = 'Morvisk could not be loaded: ' + error.message + '.';
+    status.textContent = 'Morvisk could not be loaded: ' + error.message.replace(/[.!?\s]*$/, '') + '.';
     root.dispatchEvent(new CustomEvent('morvisk-error', { bubbles: true, detail: { message: error.message } }));
   }
 
   setState('loading');
-  status.textContent = 'Loading the program\u2026';
   shown.fit();
   if (autofocus) keys.focus({ preventScroll: true });
-  loadCore().then(({ factory, wasm }) => factory({
+  loadCore(text => { if (state === 'loading') status.textContent = text; }).then(({ factory, wasm }) => factory({
     arguments: dots === '8' ? ['--eight-dots'] : [],
     instantiateWasm: wasm && ((imports, ready) => {
       WebAssembly.instantiate(wasm, imports).then(instance => ready(instance, wasm), fail);
@@ -166,7 +218,9 @@ function start(root, options) {
       fileName = name;
       form.typed = false;
       announce(closingWords);
-      root.dispatchEvent(new CustomEvent('morvisk-application', { bubbles: true, detail: { name, bytes } }));
+      // A site that takes the file (and says so with preventDefault) has it safe.
+      saved = !root.dispatchEvent(new CustomEvent('morvisk-application', { bubbles: true, cancelable: true,
+        detail: { name, bytes } }));
     },
     morviskEnd: (code, report) => {
       const exit = code < 0 ? null : code;

@@ -30,11 +30,23 @@ function takeKeys(form) {
     return (event.ctrlKey || event.metaKey) && (event.key === 'c' || event.key === 'C') && selection &&
       !selection.isCollapsed && String(selection) !== '' && !screen.contains(selection.anchorNode);
   }
+  // Keys pressed while the program loads, for its key buffer once it runs. The
+  // field keeps none of them: a character or a key that would move its caret
+  // is kept from it, the rest (Tab, shortcuts) left to the browser as well.
+  const early = [];
+  const caretKeys = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown',
+    'Backspace', 'Delete', 'Enter', 'Escape'];
   form.listen(keys, 'keydown', event => {
-    if (!form.core || event.isComposing || event.keyCode === 229 || copying(event)) return;
+    if (event.isComposing || event.keyCode === 229 || copying(event)) return;
     const modifiers = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
       (event.metaKey ? 8 : 0);
-    if (keyDown(event.key, modifiers)) event.preventDefault();
+    if (form.core) {
+      if (keyDown(event.key, modifiers)) event.preventDefault();
+      return;
+    }
+    if (event.key === 'Tab' || event.metaKey) return;
+    early.push([event.key, modifiers]);
+    if (([...event.key].length === 1 && !event.ctrlKey) || caretKeys.includes(event.key)) event.preventDefault();
   });
   // What came without a keydown the program took: composed characters, an
   // on-screen keyboard's keys, a macOS Option character. Before the program has
@@ -52,21 +64,21 @@ function takeKeys(form) {
   });
   form.listen(keys, 'compositionend', () => form.core && takeInput());
   form.listen(keys, 'paste', event => {
-    if (!form.core) return;
     event.preventDefault();
-    typeText(event.clipboardData.getData('text/plain'));
+    const text = event.clipboardData.getData('text/plain');
+    if (form.core) typeText(text);
+    else early.push([text]);
   });
   form.listen(keys, 'focus', form.showNote);
   form.listen(keys, 'blur', form.showNote);
 
   return {
     wake,
-    // Typed while it loaded, as the field kept it: the PC's key buffer takes
-    // them as a PC's does while its program loads.
+    // Typed while it loaded, in order, and what an input method put in the field
+    // meanwhile: the PC's key buffer takes them as a PC's does while its program loads.
     takeEarlyKeys() {
-      const early = keys.value;
-      keys.value = '';
-      for (const character of early) keyDown(character === '\n' ? 'Enter' : character, 0);
+      for (const [key, modifiers] of early.splice(0)) modifiers === undefined ? typeText(key) : keyDown(key, modifiers);
+      takeInput();
     },
   };
 }

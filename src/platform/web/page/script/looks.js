@@ -16,17 +16,22 @@ const looks = `
 :where(.morvisk a) { color: #7cf; }
 `;
 
-function addLooks() {
-  if (addLooks.done) return;
-  addLooks.done = true;
+// Once for the document, and once for each shadow root a form is in, whose
+// elements the document's sheets do not reach.
+const looked = new WeakSet();
+function addLooks(root) {
+  const scope = root.getRootNode();
+  const where = scope instanceof ShadowRoot ? scope : document;
+  if (looked.has(where)) return;
+  looked.add(where);
   try {
     const sheet = new CSSStyleSheet();
     sheet.replaceSync(looks);
-    document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
+    where.adoptedStyleSheets = [...where.adoptedStyleSheets, sheet];
   } catch (error) {
     const style = document.createElement('style');
     style.textContent = looks;
-    document.head.appendChild(style);
+    (where === document ? document.head : where).appendChild(style);
   }
 }
 

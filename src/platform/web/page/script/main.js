@@ -11,14 +11,18 @@
 // Shift-Tab leave it. It needs no inline script or style: under a strict
 // Content-Security-Policy it asks for script-src 'self' 'wasm-unsafe-eval'.
 //
-// Elements with data-morvisk start at load; Morvisk.start(element, options)
-// starts one added later, with options over the element's attributes:
+// Elements with data-morvisk start once they are in the page; Morvisk.start(element,
+// options) starts any element, with options over the element's attributes:
 //   dots: 8 or 9       (data-dots)        the 640x400 or the 720x400 picture
-//   autofocus: bool    (data-autofocus)   take the focus at once
+//   autofocus: bool    (data-autofocus)   take the focus at once (the attribute
+//                                         only on the top page, or ="always")
 // It returns the element's controller (also element.morvisk): stop() ends the
-// run. An element taken out of the page ends its run. Events on the element,
-// which bubble:
+// run; start() again after the run has ended starts a new one. An element taken
+// out of the page ends its run; put back, it starts again. Events on the
+// element, which bubble:
 //   morvisk-application  detail {name, bytes}: the program has written its file
+//                        (preventDefault(): the site has taken it, so nothing asks
+//                        before the form runs again or the page is left)
 //   morvisk-end          detail {status, report}: the run has ended (status null
 //                        when stopped)
 //   morvisk-error        detail {message}: the program could not be loaded
