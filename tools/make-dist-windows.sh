@@ -19,7 +19,7 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
 programs=0
-for program in src/platform/entry/morvisk.exe src/platform/replay/morvisk-replay.exe; do
+for program in src/platform/console/morvisk.exe src/platform/replay/morvisk-replay.exe; do
   [ -f "$build/$program" ] || continue
   SOURCE_DATE_EPOCH=$epoch x86_64-w64-mingw32-strip -o "$stage/$name/$(basename "$program")" "$build/$program"
   programs=$((programs + 1))

@@ -7,7 +7,7 @@
 set -u
 top=$1
 # Lowest first; a room may list only rooms above it in this list.
-rooms=(codepage ecma48 files frames emulated keys vga ansi host replay terminal door web entry dos)
+rooms=(codepage ecma48 files frames emulated keys vga ansi host replay terminal door web entry console dos)
 declare -A may_include=(
   [codepage]=""
   [ecma48]=""
@@ -23,6 +23,7 @@ declare -A may_include=(
   [door]="host ansi emulated keys codepage files"
   [web]="vga emulated keys codepage frames files"
   [entry]="terminal door ansi files"
+  [console]="ansi emulated keys codepage files"
   [dos]="platform.h run"
 )
 status=0

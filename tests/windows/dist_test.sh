@@ -16,7 +16,7 @@ import sys, zipfile
 archive = zipfile.ZipFile(sys.argv[1])
 names = {name.split("/", 1)[1] for name in archive.namelist()}
 folder = archive.namelist()[0].split("/", 1)[0]
-assert names >= {"morvisk-replay.exe", "README.txt", "LICENSE.txt"}, names
+assert names >= {"morvisk.exe", "morvisk-replay.exe", "README.txt", "LICENSE.txt"}, names
 for text in ("README.txt", "LICENSE.txt"):
     data = archive.read(folder + "/" + text)
     assert data.count(b"\n") == data.count(b"\r\n") > 0, text + " has no Windows line ends"

@@ -35,7 +35,8 @@ class Wine:
         # the test's runner would wait for).
         quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                      check=True)
-        subprocess.run([WINESERVER, "-p"], **quiet)
+        # One left by a suite that was stopped before its end is used as it is.
+        subprocess.run([WINESERVER, "-p"], **dict(quiet, check=False))
         subprocess.run([WINE, "wineboot", "-i"], **quiet)
 
     def stop(self):

@@ -1,0 +1,202 @@
+// The Windows console, taken and given back; see console.h.
+#include "platform/console/console.h"
+
+#include "platform/ansi/colours.h"
+#include "platform/codepage/cp437.h"
+#include "platform/keys/pc_keys.h"
+
+namespace console {
+
+static HANDLE Input = INVALID_HANDLE_VALUE, Output = INVALID_HANDLE_VALUE;  // the console's own
+static HANDLE Screen = INVALID_HANDLE_VALUE;  // the screen buffer of the run
+static HANDLE Stop;
+static DWORD SavedInputMode;
+static volatile LONG Taken, Closing;
+static CHAR_INFO Shown[emulated::kRows][emulated::kColumns];
+static bool ShownValid;
+static int ShownColumns, ShownRows;
+
+// Ctrl-C and Ctrl-Break are the PC's Ctrl-Break; a closed window (or the end of
+// the session) gives the console back before the few seconds Windows allows.
+static BOOL WINAPI OnControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      emulated::RaiseBreak();
+      SetEvent(Stop);
+      return TRUE;
+    default:
+      InterlockedExchange(&Closing, 1);
+      SetEvent(Stop);
+      GiveConsoleBack();
+      return FALSE;  // Windows ends the process as it would have
+  }
+}
+
+bool TakeConsole() {
+  Input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+  Output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+  if (Input == INVALID_HANDLE_VALUE || Output == INVALID_HANDLE_VALUE || !GetConsoleMode(Input, &SavedInputMode))
+    return false;
+  Stop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  Screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (Stop == nullptr || Screen == INVALID_HANDLE_VALUE) return false;
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  // Keys as events, Ctrl-C among them, no echo, no line editing, no mouse selection.
+  SetConsoleMode(Input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+  SetConsoleActiveScreenBuffer(Screen);
+  CONSOLE_CURSOR_INFO cursor = {25, FALSE};
+  SetConsoleCursorInfo(Screen, &cursor);
+  InterlockedExchange(&Taken, 1);
+  ShownValid = false;
+  return true;
+}
+
+void GiveConsoleBack() {
+  if (InterlockedExchange(&Taken, 0) == 0) return;
+  SetConsoleActiveScreenBuffer(Output);
+  SetConsoleMode(Input, SavedInputMode);
+}
+
+HANDLE InputHandle() { return Input; }
+HANDLE StopEvent() { return Stop; }
+bool WindowClosing() { return Closing != 0; }
+
+void WindowSize(int* columns, int* rows) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(Screen, &info)) {
+    *columns = emulated::kColumns;
+    *rows = emulated::kRows;
+    return;
+  }
+  *columns = info.srWindow.Right - info.srWindow.Left + 1;
+  *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+}
+
+// The extended keys by their virtual-key codes, in pc_keys.h's order.
+static int ExtendedKeyOf(WORD virtualKey) {
+  static const WORD kVirtualKeys[keys::kExtendedKeyCount] = {
+      VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT, VK_INSERT, VK_DELETE,
+      VK_F1, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12};
+  for (int key = 0; key < keys::kExtendedKeyCount; ++key)
+    if (kVirtualKeys[key] == virtualKey) return key;
+  return -1;
+}
+
+// A key as a PC's BIOS gives it: the console's scan code straight through, the
+// character from UTF-16 to code page 437 (none for a character it lacks).
+static bool PcKey(const KEY_EVENT_RECORD& event, emulated::Key* key) {
+  const DWORD state = event.dwControlKeyState;
+  const keys::Modifier modifier = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED))     ? keys::kAlt
+                                  : (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) ? keys::kCtrl
+                                  : (state & SHIFT_PRESSED)                            ? keys::kShift
+                                                                                       : keys::kPlain;
+  const int extended = ExtendedKeyOf(event.wVirtualKeyCode);
+  if (extended >= 0) {
+    *key = keys::Extended(extended, modifier);
+    return true;
+  }
+  const wchar_t character = event.uChar.UnicodeChar;
+  if (character == 0) return false;  // Shift, Ctrl, Alt and the like alone
+  if (modifier == keys::kAlt) return keys::AltKey(character, key);
+  const int byte = cp437::FromCodePoint(character);
+  if (byte < 0) return false;
+  *key = emulated::Key{static_cast<uint8_t>(byte), static_cast<uint8_t>(event.wVirtualScanCode)};
+  return true;
+}
+
+void ReadKeys(std::vector<emulated::Key>& keys, bool* resized) {
+  INPUT_RECORD records[64];
+  DWORD count = 0;
+  while (GetNumberOfConsoleInputEvents(Input, &count) && count > 0 &&
+         ReadConsoleInputW(Input, records, 64, &count) && count > 0) {
+    for (DWORD i = 0; i < count; ++i) {
+      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) *resized = true;
+      if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
+      const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
+      emulated::Key key;
+      // A Ctrl-C typed as a key is the Ctrl-Break it is on the PC.
+      if (event.uChar.UnicodeChar == 3 && (event.dwControlKeyState & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED))) {
+        emulated::RaiseBreak();
+        continue;
+      }
+      if (!PcKey(event, &key)) continue;
+      for (WORD repeat = 0; repeat < (event.wRepeatCount > 0 ? event.wRepeatCount : 1); ++repeat) keys.push_back(key);
+    }
+  }
+}
+
+void Invalidate() { ShownValid = false; }
+
+// The console's colour index (blue 1, green 2, red 4) of an ANSI one (red 1, blue 4).
+static WORD ConsoleColour(uint8_t ansi) {
+  return static_cast<WORD>((ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
+}
+
+static void ShowNotice(int columns, int rows) {
+  static const char kNotice[] = "The form needs a window of 80 x 24";
+  const int length = static_cast<int>(sizeof kNotice - 1);
+  std::vector<CHAR_INFO> blank(static_cast<size_t>(columns) * rows, CHAR_INFO{{L' '}, 0x07});
+  const int at = (rows / 2) * columns + (columns > length ? (columns - length) / 2 : 0);
+  for (int i = 0; i < length && at + i < columns * rows; ++i) blank[static_cast<size_t>(at + i)].Char.UnicodeChar = kNotice[i];
+  SMALL_RECT area = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+  WriteConsoleOutputW(Screen, blank.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
+                      &area);
+}
+
+void Show(const emulated::Machine& pc, bool showCursor) {
+  int columns = 0, rows = 0;
+  WindowSize(&columns, &rows);
+  if (columns != ShownColumns || rows != ShownRows) ShownValid = false;
+  ShownColumns = columns;
+  ShownRows = rows;
+  if (columns < emulated::kColumns || rows < emulated::kRows - 1) {
+    if (!ShownValid) ShowNotice(columns, rows);
+    ShownValid = true;
+    return;
+  }
+  WORD foreground[16], background[16];
+  for (uint8_t colour = 0; colour < 16; ++colour) {
+    uint8_t rgb[3];
+    emulated::DisplayedColour(pc, colour, rgb);
+    const uint8_t red = ansi::EightBit(rgb[0]), green = ansi::EightBit(rgb[1]), blue = ansi::EightBit(rgb[2]);
+    foreground[colour] = ConsoleColour(ansi::NearestStandard(red, green, blue, 16));
+    background[colour] = static_cast<WORD>(ConsoleColour(ansi::NearestStandard(red, green, blue, 8)) << 4);
+  }
+  CHAR_INFO cells[emulated::kRows][emulated::kColumns];
+  for (int row = 0; row < emulated::kRows; ++row)
+    for (int column = 0; column < emulated::kColumns; ++column) {
+      const emulated::Cell& cell = pc.cells[row][column];
+      const uint8_t character = cell.character == 0 || cell.character == 255 ? ' ' : cell.character;
+      cells[row][column].Char.UnicodeChar = static_cast<WCHAR>(cp437::Glyph(character));
+      cells[row][column].Attributes = foreground[cell.attribute & 0x0F] | background[(cell.attribute >> 4) & 0x07];
+    }
+  // At 24 rows, rows 1 to 24 show, as in a terminal.
+  const int shownRows = rows < emulated::kRows ? rows : emulated::kRows;
+  const SHORT left = static_cast<SHORT>((columns - emulated::kColumns) / 2);
+  const SHORT top = static_cast<SHORT>((rows - shownRows) / 2);
+  if (!ShownValid) {
+    std::vector<CHAR_INFO> blank(static_cast<size_t>(columns) * rows, CHAR_INFO{{L' '}, 0x07});
+    SMALL_RECT all = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    WriteConsoleOutputW(Screen, blank.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
+                        COORD{0, 0}, &all);
+  }
+  for (int row = 0; row < shownRows; ++row) {
+    if (ShownValid && memcmp(cells[row], Shown[row], sizeof cells[row]) == 0) continue;
+    SMALL_RECT line = {left, static_cast<SHORT>(top + row), static_cast<SHORT>(left + emulated::kColumns - 1),
+                       static_cast<SHORT>(top + row)};
+    WriteConsoleOutputW(Screen, cells[row], COORD{emulated::kColumns, 1}, COORD{0, 0}, &line);
+    memcpy(Shown[row], cells[row], sizeof cells[row]);
+  }
+  ShownValid = true;
+  CONSOLE_CURSOR_INFO cursor = {25, showCursor ? TRUE : FALSE};
+  SetConsoleCursorInfo(Screen, &cursor);
+  if (showCursor)
+    SetConsoleCursorPosition(Screen, COORD{static_cast<SHORT>(left + pc.cursorColumn - 1),
+                                           static_cast<SHORT>(top + pc.cursorRow - 1)});
+}
+
+}  // namespace console
