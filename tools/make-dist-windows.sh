@@ -11,8 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 out=$(mkdir -p "${2:-.}" && cd "${2:-.}" && pwd)
 version=$("$top/tools/version.sh")
-released=$(sed -n 's/^ -- .*>  \(.*\)$/\1/p' "$top/debian/changelog" | head -1)
-epoch=$(date -d "$released" +%s) || { echo "no date in debian/changelog's first entry" >&2; exit 2; }
+epoch=$("$top/tools/release-epoch.sh")
 name="morvisk-$version-windows-x86_64"
 
 stage=$(mktemp -d)

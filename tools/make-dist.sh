@@ -11,9 +11,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "${1:-.}" && cd "${1:-.}" && pwd)
 version=$("$top/tools/version.sh")
-# The date of the changelog's first entry, the one dpkg-buildpackage uses.
-released=$(sed -n 's/^ -- .*>  \(.*\)$/\1/p' "$top/debian/changelog" | head -1)
-epoch=$(date -d "$released" +%s) || { echo "no date in debian/changelog's first entry" >&2; exit 2; }
+epoch=$("$top/tools/release-epoch.sh")
 name="morvisk-$version"
 
 # The tarball's own list of its files, MANIFEST, goes in last: an unpacked release
