@@ -76,8 +76,9 @@ class DosBox:
         self.folder = folder
         self.env = dict(os.environ)
         self.xvfb = self.process = None
-        if not keys:
-            self.env["SDL_VIDEODRIVER"] = "dummy"
+        # With keys, X11 alone: SDL would fall back to drawing on the terminal
+        # with libcaca when the display refuses it, and no window would come.
+        self.env["SDL_VIDEODRIVER"] = "x11" if keys else "dummy"
         self.env["SDL_AUDIODRIVER"] = "dummy"
         config = write_config(folder, batch_lines, floppy)
         self.log = open(os.path.join(folder, "dosbox.log"), "w")
@@ -104,7 +105,8 @@ class DosBox:
             with open(os.path.join(self.folder, "dosbox.log")) as f:
                 said = f.read()
             # Not the program's doing: DOSBox ran nothing yet, so a fresh display may start it afresh.
-            check(attempt == 1 and "open X11 display" in said, "DOSBox ended before its window showed:\n" + said)
+            check(attempt == 1 and ("open X11 display" in said or "No available video device" in said),
+                  "DOSBox ended before its window showed:\n" + said)
             print(f"DOSBox could not open Xvfb's display {self.env['DISPLAY']}; once more with a fresh Xvfb")
             self.stop_xvfb()
 
