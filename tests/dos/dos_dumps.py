@@ -13,6 +13,12 @@ DAC_BYTES = 768
 VECTOR_BYTES = 8
 
 
+# DAC entries 0 to 63 as colour text mode's mode set loads them: bits 0 to 2 blue,
+# green and red at 2/3, bits 3 to 5 the same at 1/3.
+TEXT_PALETTE = [(0x2A * (i >> 2 & 1) + 0x15 * (i >> 5 & 1), 0x2A * (i >> 1 & 1) + 0x15 * (i >> 4 & 1),
+                 0x2A * (i & 1) + 0x15 * (i >> 3 & 1)) for i in range(64)]
+
+
 def video_mode(dump):
     return dump[SCREEN_BYTES + DAC_BYTES + VECTOR_BYTES + 2]
 

@@ -6,7 +6,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dos_dumps import DAC_BYTES, SCREEN_BYTES, video_mode  # noqa: E402
+from dos_dumps import DAC_BYTES, SCREEN_BYTES, TEXT_PALETTE, video_mode  # noqa: E402
 from dosbox import DosBox, read_file  # noqa: E402
 
 
@@ -21,8 +21,7 @@ def full_colours(before_dump):
         dac = before_dump[SCREEN_BYTES:SCREEN_BYTES + DAC_BYTES]
         entries = [tuple(dac[i * 3:i * 3 + 3]) for i in ATTRIBUTE_MAP]
     else:
-        entries = [(0x2A * (i >> 2 & 1) + 0x15 * (i >> 5 & 1), 0x2A * (i >> 1 & 1) + 0x15 * (i >> 4 & 1),
-                    0x2A * (i & 1) + 0x15 * (i >> 3 & 1)) for i in ATTRIBUTE_MAP]
+        entries = [TEXT_PALETTE[i] for i in ATTRIBUTE_MAP]
     return [tuple(v * 255 // 63 for v in entry) for entry in entries]
 
 

@@ -13,7 +13,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dos_dumps import DAC_BYTES, SCREEN_BYTES, VECTOR_BYTES, cell_text, palette, text_size, vectors, video_mode  # noqa: E402
+from dos_dumps import (DAC_BYTES, SCREEN_BYTES, TEXT_PALETTE, VECTOR_BYTES, cell_text, palette, text_size,  # noqa: E402
+                       vectors, video_mode)
 from dos_screens import type_runs  # noqa: E402
 from dosbox import DosBox, check, copy_programs, read_file, run_program, run_tests, status  # noqa: E402
 
@@ -29,19 +30,22 @@ def function_range(map_file, mangled):
 def test_exit_paths(args, folder):
     """Escape in a text field (1, started in a graphics mode, which becomes colour
     text), Escape in a yes/no field (0), Ctrl-Break (255, with "^C" on the
-    screen right after the typing, in its colour), a file that cannot be created (5, with the report naming the call in
-    WriteApplicationFile), DOS's break signal (255 and "^C"): each puts the break
-    vectors back."""
+    screen right after the typing, in its colour), a file that cannot be created
+    (5, with the report naming the call in WriteApplicationFile), DOS's break
+    signal (255 and "^C"), Escape in a text field on a user's screen (1, the
+    screen cleared in the colours that were under the cursor, without blink):
+    each puts the break vectors back."""
     copy_programs(args, folder, ["SCRDUMP.COM", "BRKTSR.COM"])
     os.mkdir(os.path.join(folder, "AB-APP.NFO"))  # DOS refuses to replace a folder
     paths = [("Escape in a text field", "<Esc>", 1),
              ("Escape in a yes/no field", "<Enter>" * 8 + "<Esc>", 0),
              ("Ctrl-Break", "ab<Break>", 255),
              ("a failed create", "<Enter><Enter>ab<Enter>" + "<Enter>" * 5 + "nnnnn", 5),
-             ("DOS's break", "<Enter>ab<CtrlC>", 255)]
+             ("DOS's break", "<Enter>ab<CtrlC>", 255),
+             ("Escape in a text field on a user's screen", "<Esc>", 1)]
     batch = ["BRKTSR", "SCRDUMP M 13"]
     for n in range(1, len(paths) + 1):
-        batch += run_program(n)
+        batch += (["SCRDUMP F"] if n == len(paths) else []) + run_program(n)
     type_runs(args, folder, batch, [keys for _, keys, _ in paths])
     for n, (what, _, expected) in enumerate(paths, 1):
         got = status(folder, f"S{n}.TXT")
@@ -63,6 +67,12 @@ def test_exit_paths(args, folder):
     attributes = [after[(at + i) * 2 + 1] for i in range(4)]
     check(attributes[2:] == [attributes[1]] * 2, f"Ctrl-Break: Ab^C in the attributes {attributes}: the ^C not in "
           "the colour of the typing it stopped")
+    before, after = read_file(folder, f"B{len(paths)}.DMP"), read_file(folder, f"A{len(paths)}.DMP")
+    column, row = before[4000:4002]
+    colours = before[((row - 1) * 80 + column - 1) * 2 + 1] & 0x7F
+    cleared = {(after[i], after[i + 1]) for i in range(0, 4000, 2)}
+    check(cleared == {(0x20, colours)}, f"{paths[-1][0]}: the screen holds the cells (glyph, attribute) {sorted(cleared)[:4]}"
+          f"..., not only (32, {colours})")
 
     # MORVISK.COM loads where SCRDUMP.COM, of as long a name, did just before it.
     before = read_file(folder, "B4.DMP")
@@ -79,14 +89,14 @@ def test_exit_paths(args, folder):
 
 # The screens a run may start from: SCRDUMP's way to set each up.
 START_SCREENS = [("a user's screen and palette in colour text", "F"), ("40 columns", "M 01"),
-                 ("monochrome text", "M 07"), ("colour text of 50 rows", "L")]
+                 ("monochrome text", "M 07"), ("colour text of 50 rows", "L"), ("a graphics mode", "M 13")]
 
 
 def test_failed_device(args, folder):
     """The console device failing to open once the screen has faded out (DOSFAULT
     fails the first open), from each kind of screen: the run ends with status 5
     and the report, in 80 x 25 colour text, with the palette it started with
-    rather than black."""
+    rather than black: the user's, or that of the mode it switched to."""
     copy_programs(args, folder, ["SCRDUMP.COM", "DOSFAULT.COM"])
     batch = []
     for n, (_, setup) in enumerate(START_SCREENS, 1):
@@ -100,10 +110,11 @@ def test_failed_device(args, folder):
         check(shape == (3, 80, 25), f"from {what}: mode, columns and rows {shape} afterwards, not (3, 80, 25)")
         rows = [cell_text(after, row) for row in range(25)]
         check(any("Runtime error 005 at " in row for row in rows), f"from {what}: no report:\n" + "\n".join(rows))
-    # Started in colour text, the run finds the user's palette and gives it back.
-    first_before, first_after = palette(read_file(folder, "B1.DMP")), palette(read_file(folder, "A1.DMP"))
-    check(first_before == first_after, f"from {START_SCREENS[0][0]}: the palette afterwards is "
-          f"{list(first_after[:12])}..., not {list(first_before[:12])}...")
+        # In colour text the run finds the user's palette; from anything else, the
+        # palette that its own switch to colour text loads.
+        found = palette(before) if n == 1 else bytes(v for entry in TEXT_PALETTE for v in entry)
+        given = palette(after)[:len(found)]
+        check(given == found, f"from {what}: the palette afterwards begins {list(given[:12])}, not {list(found[:12])}")
 
 
 if __name__ == "__main__":
