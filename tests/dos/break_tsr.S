@@ -7,6 +7,7 @@
 // just before that is answered, so the wait ends with the 0000h word and the
 // break flag both there. Ctrl-C (scan code 2Eh) raises int 23h at once, as DOS
 // does when it finds a Ctrl-C.
+#include "tsr.inc"
     .code16
     .section .text.start, "ax"
     .globl _start
@@ -82,22 +83,8 @@ KeyboardBiosHandler:
 4:  ljmp *%cs:OldKeyboardBios
 
 Install:
-    movw $0x3509, %ax
-    int $0x21
-    movw %bx, OldKeyboard
-    movw %es, OldKeyboard+2
-    movw $0x3516, %ax
-    int $0x21
-    movw %bx, OldKeyboardBios
-    movw %es, OldKeyboardBios+2
-    movw $0x2509, %ax
-    movw $KeyboardHandler, %dx
-    int $0x21
-    movw $0x2516, %ax
-    movw $KeyboardBiosHandler, %dx
-    int $0x21
-    movw $(Install - _start + 0x100 + 15) / 16, %dx  // paragraphs kept, PSP included
-    movw $0x3100, %ax
-    int $0x21
+    HOOK 0x09, KeyboardHandler, OldKeyboard
+    HOOK 0x16, KeyboardBiosHandler, OldKeyboardBios
+    STAY_RESIDENT Install
 
     .section .note.GNU-stack, "", @progbits

@@ -7,6 +7,7 @@
 // row fail with carry set and error EE, without reaching DOS. EE 00 instead
 // deletes the file named by DS:DX before DOS serves the call: the file vanishes
 // just then, as if another program had deleted it.
+#include "tsr.inc"
     .code16
     .section .text.start, "ax"
     .globl _start
@@ -82,15 +83,7 @@ Install:
     movb %al, Error
     call HexByte
     movb %al, Left
-    movw $0x3521, %ax
-    int $0x21
-    movw %bx, OldDos
-    movw %es, OldDos+2
-    movw $0x2521, %ax
-    movw $DosHandler, %dx
-    int $0x21
-    movw $(HexByte - _start + 0x100 + 15) / 16, %dx  // paragraphs kept, PSP included
-    movw $0x3100, %ax
-    int $0x21
+    HOOK 0x21, DosHandler, OldDos
+    STAY_RESIDENT HexByte
 
     .section .note.GNU-stack, "", @progbits
