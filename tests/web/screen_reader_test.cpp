@@ -123,8 +123,14 @@ TEST(ScreenReader, KeysThatChangeLittleOrNothing) {
       {"<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>x{nn}",
        {"Age: 3 characters, empty", "Abrevation: 2 characters, empty", "Country: 14 characters, empty",
         "RealName: 28 characters, empty", "Voice: 12 characters, empty", "Data: 12 characters, empty",
-        "E-Mail: 30 characters, empty", "Apply As Artist: 1 character, empty",
-        "Apply As Artist: 1 character, empty", "n. Apply As Coder: 1 character, empty"}},
+        "E-Mail: 30 characters, empty", "Apply As Artist: yes or no, y or n, empty",
+        "Apply As Artist: yes or no, y or n, empty", "n. Apply As Coder: yes or no, y or n, empty"}},
+      // Two fields of one label, each said with the yes/no question it follows.
+      {"<Enter><Enter><Enter><Enter><Enter><Enter><Enter><Enter>y<Enter>",
+       {"Age: 3 characters, empty", "Abrevation: 2 characters, empty", "Country: 14 characters, empty",
+        "RealName: 28 characters, empty", "Voice: 12 characters, empty", "Data: 12 characters, empty",
+        "E-Mail: 30 characters, empty", "Apply As Artist: yes or no, y or n, empty",
+        "y. Type(Ans/Vga/Asc/Rip: 16 characters, empty", "Pieces per month, for Apply As Artist: 20 characters, empty"}},
       // Typed ahead into one field and on into the next: the first's text, then the question.
       {"{Sam<Enter>}", {"Sam. Age: 3 characters, empty"}},
   };

@@ -77,6 +77,30 @@ std::vector<Piece> Pieces(const Machine& pc, int row) {
 
 bool Overlap(const Piece& a, const Piece& b) { return a.first <= b.last && b.first <= a.last; }
 
+bool YesNoField(const Piece& piece) { return piece.field && piece.last - piece.first == 2; }
+
+// For a label that another field of the screen has too ("Pieces per month:"
+// under both the artist's and the modder's question): the label of the nearest
+// yes/no field above whose label starts in the same column, else nothing.
+std::string GroupOf(const Machine& pc, int row, const Piece& label, const std::string& text) {
+  bool shared = false;
+  for (int other = 1; other <= kRows && !shared; ++other) {
+    const std::vector<Piece> pieces = Pieces(pc, other);
+    for (const Piece& piece : pieces)
+      if (piece.labelsNext && (other != row || piece.first != label.first) &&
+          Glyphs(pc, other, piece.first, piece.last) == text)
+        shared = true;
+  }
+  if (!shared) return "";
+  for (int above = row - 1; above >= 1; --above) {
+    const std::vector<Piece> pieces = Pieces(pc, above);
+    for (size_t i = 1; i < pieces.size(); ++i)
+      if (YesNoField(pieces[i]) && pieces[i - 1].labelsNext && pieces[i - 1].first == label.first)
+        return Glyphs(pc, above, pieces[i - 1].first, pieces[i - 1].last);
+  }
+  return "";
+}
+
 ScreenField Describe(const Machine& pc, int row, const std::vector<Piece>& pieces, size_t index) {
   const Piece& field = pieces[index];
   ScreenField out;
@@ -89,6 +113,7 @@ ScreenField Describe(const Machine& pc, int row, const std::vector<Piece>& piece
   out.text = Glyphs(pc, row, out.first, shown);
   if (index > 0 && pieces[index - 1].labelsNext) {
     out.label = Glyphs(pc, row, pieces[index - 1].first, pieces[index - 1].last);
+    out.group = GroupOf(pc, row, pieces[index - 1], out.label);
   } else {
     // A label over rows of fields: the nearest free text above, past fields in the same columns.
     for (int above = row - 1; above >= 1; --above) {
@@ -135,9 +160,14 @@ std::string Count(int count) {
 
 std::string Question(const ScreenField& field) {
   std::string said = field.label;
+  // "Pieces per month, for Apply As Artist:" where two fields have one label.
+  if (!field.group.empty() && !said.empty() && said.back() == ':')
+    said = said.substr(0, said.size() - 1) + ", for " + field.group;
   if (field.lines > 1) said += (said.empty() ? "Line " : " line ") + Count(field.line) + " of " + Count(field.lines);
   if (!said.empty()) said += said.back() == ':' && field.lines == 1 ? " " : ", ";
-  said += Count(field.size) + (field.size == 1 ? " character, " : " characters, ");
+  // A field of one cell is a yes/no question: say how to answer it.
+  said += field.size == 1 ? std::string("yes or no, y or n, ")
+                          : Count(field.size) + " characters, ";
   said += field.text.empty() ? "empty" : "holds " + field.text;
   return said;
 }

@@ -14,6 +14,8 @@ struct ScreenField {
   bool found = false;
   int row = 0, first = 0, size = 0;  // 1-based row and first cell; cells between the brackets
   std::string label;                 // UTF-8, as on the screen
+  std::string group;                 // where another field has the same label: the
+                                     // yes/no question it follows ("Apply As Artist:")
   int line = 1, lines = 1;           // which of the rows of fields under one label
   std::string text;                  // what the field shows, without its placeholder dots
 };
