@@ -35,13 +35,15 @@ run:
 	@status=0; "$(BUILD)/src/platform/entry/morvisk" || status=$$?; tools/run-ending.sh $$status
 
 # Configured again, so that test tools installed since the first configure are found,
-# and after the Windows build, whose programs the suite runs under wine.
+# and after the Windows build, whose programs the suite runs under wine. The
+# tests' Python keeps its compiled modules in the build folder (its pycache
+# beside Testing), not in the tree.
 test: windows
 	$(call install_deps,build test web dos deb)
 	$(configure)
 	@cmake "$(BUILD)" -DMORVISK_WINDOWS_BUILD="$$(realpath -m "$(WINDOWS_BUILD)")" >/dev/null
 	cmake --build "$(BUILD)" -j $(JOBS)
-	@status=0; ctest --test-dir "$(BUILD)" --output-on-failure -j $(JOBS) \
+	@status=0; PYTHONPYCACHEPREFIX="$$(realpath -m "$(BUILD)")/pycache" ctest --test-dir "$(BUILD)" --output-on-failure -j $(JOBS) \
 	  --output-junit "$$(realpath -m "$(BUILD)")/Testing/results.xml" || status=$$?; \
 	python3 tools/skipped-tests.py "$(BUILD)/Testing/results.xml"; exit $$status
 
