@@ -6,6 +6,7 @@ form at its first field, then a scenario, and the console given back.
 usage: console_test.py MORVISK_EXE WINE_PREFIX SCENARIO
   example   the example typed: its exact file, status 0, the file's place said
   ctrl_c    Ctrl-C (as wine delivers it, a SIGINT): the PC's Ctrl-Break, status 255
+  small     a window of 60 x 20: the notice instead of the form, then Ctrl-C
 Escape is not among them: wine's console waits on a lone ESC from its terminal
 for the rest of a sequence, so it never reaches the program as a key.
 """
@@ -29,6 +30,7 @@ from waits import CEILING, WaitTimeout, wait_until  # noqa: E402
 from wine import WINE, Wine  # noqa: E402
 
 MORVISK, PREFIX, SCENARIO = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+NOTICE = "this window is 60 x 20."
 FIRST_FIELD = (8, 8)  # 0-based column and row of the Handle field's first cell
 failures = []
 
@@ -39,16 +41,16 @@ def check(condition, what):
 
 
 class Console:
-    """morvisk.exe under wine on a pseudo-terminal of 80 x 25."""
+    """morvisk.exe under wine on a pseudo-terminal."""
 
-    def __init__(self, folder):
-        self.screen = pyte.Screen(80, 25)
+    def __init__(self, folder, columns, rows):
+        self.screen = pyte.Screen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(folder)
             os.execve(WINE, [WINE, MORVISK], dict(Wine(PREFIX).env, TERM="xterm"))
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.status = None
 
     def pump(self):
@@ -84,9 +86,12 @@ class Console:
 
 
 with tempfile.TemporaryDirectory(prefix="morvisk console ") as folder:
-    console = Console(folder)
+    console = Console(folder, *((60, 20) if SCENARIO == "small" else (80, 25)))
     try:
-        wait_until(console.at_first_field, "the form at its first field", shown=lambda _: console.text())
+        if SCENARIO == "small":
+            wait_until(lambda: console.pump() or NOTICE in console.text(), "the notice", shown=lambda _: console.text())
+        else:
+            wait_until(console.at_first_field, "the form at its first field", shown=lambda _: console.text())
         if SCENARIO == "example":
             os.write(console.fd, EXAMPLE_TYPED)
             wait_until(console.ended, "the end of the run", shown=lambda _: console.text())
@@ -95,7 +100,7 @@ with tempfile.TemporaryDirectory(prefix="morvisk console ") as folder:
             check(console.status == 0, "status %s, not 0" % console.status)
             wait_until(lambda: console.pump() or "morvisk: wrote ab-app.nfo in " in console.text(),
                        "the file's place said", timeout=5, shown=lambda _: console.text())
-        elif SCENARIO == "ctrl_c":
+        elif SCENARIO in ("ctrl_c", "small"):
             os.kill(console.pid, signal.SIGINT)
             wait_until(console.ended, "the end of the run", shown=lambda _: console.text())
             check(console.status == 255, "status %s, not 255" % console.status)
@@ -103,7 +108,8 @@ with tempfile.TemporaryDirectory(prefix="morvisk console ") as folder:
             check(os.listdir(folder) == [], "files left: %s" % os.listdir(folder))
         console.pump()
         # The console's own screen again, not the form's.
-        check("Handle:[" not in console.text(), "the form still shows:\n" + console.text())
+        check("Handle:[" not in console.text() and NOTICE not in console.text(),
+              "the form still shows:\n" + console.text())
     except WaitTimeout as timeout:
         failures.append(str(timeout))
     finally:

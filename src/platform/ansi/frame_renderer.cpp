@@ -138,11 +138,14 @@ void FrameRenderer::SetPalette(const emulated::Machine& pc, std::string& frame) 
   paletteKnown_ = true;
 }
 
-void FrameRenderer::Notice(std::string& frame) {
+std::array<std::string, 3> TooSmallNotice(int columns, int rows) {
   char size[64];
-  snprintf(size, sizeof size, "this window is %d x %d.", columns_, rows_);
-  const std::string text[3] = {"morvisk needs a window of at least 80 x 24:", size,
-                               "Please make it larger; the program goes on meanwhile."};
+  snprintf(size, sizeof size, "this window is %d x %d.", columns, rows);
+  return {"morvisk needs a window of at least 80 x 24:", size, "Please make it larger; the program goes on meanwhile."};
+}
+
+void FrameRenderer::Notice(std::string& frame) {
+  const std::array<std::string, 3> text = TooSmallNotice(columns_, rows_);
   if (OwnPalette()) {
     frame += PaletteResetBytes(profile_.palette);  // a fade may have left it black
     paletteKnown_ = false;

@@ -19,6 +19,7 @@
 #pragma once
 #include <stdint.h>
 
+#include <array>
 #include <string>
 
 #include "platform/ansi/colours.h"
@@ -35,6 +36,10 @@ std::string GlyphBytes(uint8_t character, bool utf8);
 // Whether a terminal of that size shows the screen: 80 x 24 at least (a 24-row
 // terminal shows rows 1 to 24). Smaller ones are shown the notice instead.
 bool FitsScreen(int columns, int rows);
+
+// The notice shown instead of the screen in a window smaller than 80 x 24: three
+// sentences, for the front end to wrap.
+std::array<std::string, 3> TooSmallNotice(int columns, int rows);
 
 class FrameRenderer {
  public:

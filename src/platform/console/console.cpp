@@ -1,7 +1,10 @@
 // The Windows console, taken and given back; see console.h.
 #include "platform/console/console.h"
 
+#include <array>
+
 #include "platform/ansi/colours.h"
+#include "platform/ansi/frame_renderer.h"
 #include "platform/codepage/cp437.h"
 #include "platform/keys/pc_keys.h"
 
@@ -136,14 +139,19 @@ static WORD ConsoleColour(uint8_t ansi) {
   return static_cast<WORD>((ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2));
 }
 
+// The terminal's notice, a sentence a row (cut at the window's edge) in the middle.
 static void ShowNotice(int columns, int rows) {
-  static const char kNotice[] = "The form needs a window of 80 x 24";
-  const int length = static_cast<int>(sizeof kNotice - 1);
-  std::vector<CHAR_INFO> blank(static_cast<size_t>(columns) * rows, CHAR_INFO{{L' '}, 0x07});
-  const int at = (rows / 2) * columns + (columns > length ? (columns - length) / 2 : 0);
-  for (int i = 0; i < length && at + i < columns * rows; ++i) blank[static_cast<size_t>(at + i)].Char.UnicodeChar = kNotice[i];
+  std::vector<CHAR_INFO> cells(static_cast<size_t>(columns) * rows, CHAR_INFO{{L' '}, 0x07});
+  const std::array<std::string, 3> text = ansi::TooSmallNotice(columns, rows);
+  for (int line = 0; line < 3; ++line) {
+    const int row = rows / 2 - 1 + line, length = static_cast<int>(text[line].size());
+    if (row < 0 || row >= rows) continue;
+    const int left = columns > length ? (columns - length) / 2 : 0;
+    for (int i = 0; i < length && left + i < columns; ++i)
+      cells[static_cast<size_t>(row * columns + left + i)].Char.UnicodeChar = static_cast<WCHAR>(text[line][i]);
+  }
   SMALL_RECT area = {0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
-  WriteConsoleOutputW(Screen, blank.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
+  WriteConsoleOutputW(Screen, cells.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)}, COORD{0, 0},
                       &area);
 }
 
