@@ -19,17 +19,15 @@ import struct
 import sys
 import tempfile
 import termios
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 import pyte  # noqa: E402
 from example_run import EXAMPLE_FILE, EXAMPLE_TYPED  # noqa: E402
-from waits import CEILING, WaitTimeout, wait_until  # noqa: E402
+from waits import WaitTimeout, wait_until  # noqa: E402
 from wine import WINE, Wine  # noqa: E402
 
-MORVISK, PREFIX, SCENARIO = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
 NOTICE = "this window is 60 x 20."
 FIRST_FIELD = (8, 8)  # 0-based column and row of the Handle field's first cell
 failures = []
@@ -43,13 +41,13 @@ def check(condition, what):
 class Console:
     """morvisk.exe under wine on a pseudo-terminal."""
 
-    def __init__(self, folder, columns, rows):
+    def __init__(self, morvisk, prefix, folder, columns, rows):
         self.screen = pyte.Screen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             os.chdir(folder)
-            os.execve(WINE, [WINE, MORVISK], dict(Wine(PREFIX).env, TERM="xterm"))
+            os.execve(WINE, [WINE, morvisk], dict(Wine(prefix).env, TERM="xterm"))
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         self.status = None
 
@@ -85,36 +83,38 @@ class Console:
             os.waitpid(self.pid, 0)
 
 
-with tempfile.TemporaryDirectory(prefix="morvisk console ") as folder:
-    console = Console(folder, *((60, 20) if SCENARIO == "small" else (80, 25)))
-    try:
-        if SCENARIO == "small":
-            wait_until(lambda: console.pump() or NOTICE in console.text(), "the notice", shown=lambda _: console.text())
-        else:
-            wait_until(console.at_first_field, "the form at its first field", shown=lambda _: console.text())
-        if SCENARIO == "example":
-            os.write(console.fd, EXAMPLE_TYPED)
-            wait_until(console.ended, "the end of the run", shown=lambda _: console.text())
-            path = os.path.join(folder, "ab-app.nfo")
-            check(os.path.exists(path) and open(path, "rb").read() == EXAMPLE_FILE, "no exact application file")
-            check(console.status == 0, "status %s, not 0" % console.status)
-            wait_until(lambda: console.pump() or "morvisk: wrote ab-app.nfo in " in console.text(),
-                       "the file's place said", timeout=5, shown=lambda _: console.text())
-        elif SCENARIO in ("ctrl_c", "small"):
-            os.kill(console.pid, signal.SIGINT)
-            wait_until(console.ended, "the end of the run", shown=lambda _: console.text())
-            check(console.status == 255, "status %s, not 255" % console.status)
-        if SCENARIO != "example":
-            check(os.listdir(folder) == [], "files left: %s" % os.listdir(folder))
-        console.pump()
-        # The console's own screen again, not the form's.
-        check("Handle:[" not in console.text() and NOTICE not in console.text(),
-              "the form still shows:\n" + console.text())
-    except WaitTimeout as timeout:
-        failures.append(str(timeout))
-    finally:
-        console.kill()
+if __name__ == "__main__":
+    MORVISK, PREFIX, SCENARIO = os.path.abspath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    with tempfile.TemporaryDirectory(prefix="morvisk console ") as folder:
+        console = Console(MORVISK, PREFIX, folder, *((60, 20) if SCENARIO == "small" else (80, 25)))
+        try:
+            if SCENARIO == "small":
+                wait_until(lambda: console.pump() or NOTICE in console.text(), "the notice", shown=lambda _: console.text())
+            else:
+                wait_until(console.at_first_field, "the form at its first field", shown=lambda _: console.text())
+            if SCENARIO == "example":
+                os.write(console.fd, EXAMPLE_TYPED)
+                wait_until(console.ended, "the end of the run", shown=lambda _: console.text())
+                path = os.path.join(folder, "ab-app.nfo")
+                check(os.path.exists(path) and open(path, "rb").read() == EXAMPLE_FILE, "no exact application file")
+                check(console.status == 0, "status %s, not 0" % console.status)
+                wait_until(lambda: console.pump() or "morvisk: wrote ab-app.nfo in " in console.text(),
+                           "the file's place said", timeout=5, shown=lambda _: console.text())
+            elif SCENARIO in ("ctrl_c", "small"):
+                os.kill(console.pid, signal.SIGINT)
+                wait_until(console.ended, "the end of the run", shown=lambda _: console.text())
+                check(console.status == 255, "status %s, not 255" % console.status)
+            if SCENARIO != "example":
+                check(os.listdir(folder) == [], "files left: %s" % os.listdir(folder))
+            console.pump()
+            # The console's own screen again, not the form's.
+            check("Handle:[" not in console.text() and NOTICE not in console.text(),
+                  "the form still shows:\n" + console.text())
+        except WaitTimeout as timeout:
+            failures.append(str(timeout))
+        finally:
+            console.kill()
 
-for failure in failures:
-    print("FAILED", SCENARIO + ":", failure)
-sys.exit(1 if failures else 0)
+    for failure in failures:
+        print("FAILED", SCENARIO + ":", failure)
+    sys.exit(1 if failures else 0)
