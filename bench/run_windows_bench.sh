@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows programs' figures: their sizes as built and as the zip holds them
-# (stripped), the imports, and a whole morvisk-replay run of the example under
-# wine (with one wine server, as the tests run it) beside the Linux build's.
+# (stripped), the imports, a whole morvisk-replay run of the example under wine
+# (with one wine server, as the tests run it) beside the Linux build's, and
+# morvisk.exe's time to its first frame and to the form's first field.
 #
 #   bench/run_windows_bench.sh     (BUILD=folder, default build; WINDOWS_BUILD, default build/windows)
 set -euo pipefail
@@ -28,3 +29,6 @@ mkdir "$work/linux" "$work/windows"
 hyperfine --warmup 3 --shell=none \
   "$build/src/platform/replay/morvisk-replay --dir $work/linux $root/tests/support/example.keys" \
   "env WINEPREFIX=$prefix WINEDEBUG=-all /usr/lib/wine/wine64 $windows/src/platform/replay/morvisk-replay.exe --dir $work/windows $root/tests/support/example.keys"
+
+echo "== morvisk.exe under wine on a pseudo-terminal: its first frame, and the form at its first field"
+/usr/bin/python3 "$root/bench/windows/first_frame.py" "$windows/src/platform/console/morvisk.exe" "$prefix" 10
