@@ -4,6 +4,8 @@
 # and nothing else of src/. A folder that is not listed fails until it is placed.
 set -u
 top=$1
+. "$(dirname "$0")/includes.sh"
+always=platform.h
 declare -A may_include=(
   [text]=""
   [answers]="text"
@@ -24,15 +26,7 @@ while IFS= read -r file; do
     status=1
     continue
   fi
-  while IFS= read -r included; do
-    target=${included%%/*}
-    case " $folder ${may_include[$folder]} " in
-      *" $target "*) continue ;;
-    esac
-    [ "$included" = platform/platform.h ] && continue
-    echo "src/$relative includes $included: $folder may not depend on $target"
-    status=1
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  check_includes "$file" "$folder" "src/$relative" || status=1
 done < <(find "$top/src" \( -name '*.cpp' -o -name '*.h' \) -not -path "$top/src/platform/*" | sort)
 echo "$count core files checked against their layers"
 [ "$count" -gt 0 ] || status=1

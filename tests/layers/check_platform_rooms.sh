@@ -6,6 +6,8 @@
 # fails until it is placed.
 set -u
 top=$1
+. "$(dirname "$0")/includes.sh"
+always=""
 # Lowest first; a room may list only rooms above it in this list.
 rooms=(codepage ecma48 files frames emulated keys vga ansi host replay terminal door web entry console dos)
 declare -A may_include=(
@@ -55,19 +57,7 @@ while IFS= read -r file; do
     status=1
     continue
   fi
-  while IFS= read -r included; do
-    case $included in
-      platform/platform.h) target=platform.h ;;
-      platform/*/*) target=${included#platform/}; target=${target%%/*} ;;
-      */*) target=${included%%/*} ;;
-      *) continue ;;  # a header generated beside the sources
-    esac
-    case " $room ${may_include[$room]} " in
-      *" $target "*) continue ;;
-    esac
-    echo "src/platform/$relative includes $included: $room may not depend on $target"
-    status=1
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  check_includes "$file" "$room" "src/platform/$relative" || status=1
 done < <(find "$top/src/platform" \( -name '*.cpp' -o -name '*.h' \) | sort)
 echo "$count platform files checked against their rooms"
 [ "$count" -gt 0 ] || status=1
