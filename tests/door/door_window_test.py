@@ -49,6 +49,11 @@ def resize_pty(door, rows, columns):
     door.process.send_signal(signal.SIGWINCH)  # as the kernel does to a board's foreground door
 
 
+def enlarge_caller(door, rows, columns):
+    door.caller.rows, door.caller.columns = rows, columns
+    door.type(b"\x08")
+
+
 def follows_the_window(folder):
     """A caller whose window is too small gets the notice, wrapped within the
     width, and not the form; once the window is large enough (a telnet window
@@ -63,6 +68,9 @@ def follows_the_window(folder):
         ("a cursor report", "pipes", {"caller_options": {"answer": False},
                                       "extra": ["--reply-wait", "0", "--columns", "40", "--rows", "20"]},
          "40x20 (from the command line)", lambda door: door.type(b"\x1b[24;80R"), "80x24 (from a cursor report)"),
+        # The door asks again at a key (Backspace, which changes nothing in the form).
+        ("a key, and the cursor report it asks for", "pty", {"caller_options": {"rows": 20, "columns": 40}},
+         "40x20 (from the cursor report)", lambda door: enlarge_caller(door, 24, 80), "80x24 (from a cursor report)"),
     ]
     for what, how, options, before, enlarge, after in cases:
         shutil.rmtree(os.path.join(folder, "run"), ignore_errors=True)

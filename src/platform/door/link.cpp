@@ -9,6 +9,8 @@
 
 #include <utility>
 
+#include "platform/ansi/frame_renderer.h"
+
 namespace door {
 
 bool RealSize(int columns, int rows) { return columns >= 2 && rows >= 2 && columns <= 999 && rows <= 999; }
@@ -68,6 +70,10 @@ bool Link::Read(std::string& data) {
     telnetInput_.Feed(bytes, static_cast<size_t>(length), data);
   else
     data.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+  if (!data.empty() && !sizeAsked_ && resized_ && !ansi::FitsScreen(columns_, rows_)) {
+    sizeAsked_ = true;
+    Send(kSizeQuestion, sizeof kSizeQuestion - 1);
+  }
   return true;
 }
 
@@ -153,7 +159,9 @@ bool Link::Size(int* columns, int* rows) {
 }
 
 void Link::Replied(const ansi::TerminalReply& reply) {
-  if (reply.kind == ansi::TerminalReply::Kind::kCursorPosition) Take(reply.column, reply.row, "from a cursor report");
+  if (reply.kind != ansi::TerminalReply::Kind::kCursorPosition) return;
+  sizeAsked_ = false;
+  Take(reply.column, reply.row, "from a cursor report");
 }
 
 bool Link::SizeHint(int* columns, int* rows) const {

@@ -21,6 +21,10 @@ namespace door {
 // (a client's 65535 x 65535, a cursor report of 9999 x 9999) says nothing.
 bool RealSize(int columns, int rows);
 
+// The question whose cursor report is the terminal's size: the cursor sent as
+// far as it goes, then asked where it is.
+constexpr char kSizeQuestion[] = "\x1b[255;255H\x1b[6n";
+
 // For a poll that waits until end: 0 once it has passed.
 int MillisecondsUntil(std::chrono::steady_clock::time_point end);
 
@@ -44,6 +48,9 @@ class Link : public host::Connection {
   bool Telnet() const { return telnet_; }
   // The data bytes that have arrived, appended to data; false once the caller is
   // gone (end of file, a hang-up, a reset). Never blocks after a poll said readable.
+  // A key while the window is too small asks for the size again (a terminal
+  // without a telnet window size tells a new one only when asked), once until
+  // the answer comes.
   bool Read(std::string& data) override;
   // Queues bytes (a byte 255 doubled on telnet; on anything else never sent,
   // since a host in between may take it for telnet's IAC) and writes what the
@@ -79,6 +86,7 @@ class Link : public host::Connection {
   std::string queue_;
   size_t sent_ = 0;
   bool gone_ = false;
+  bool sizeAsked_ = false;  // a size question waits for its cursor report
   uint64_t written_ = 0;
   void Take(int columns, int rows, const char* source);
 

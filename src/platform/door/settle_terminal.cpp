@@ -62,7 +62,7 @@ void TakeHints(const Link& link, const Options& options, const DropFile& drop, S
 Settled SettleTerminal(Link& link, ansi::KeyDecoder& decoder, const Options& options, const DropFile& drop) {
   Settled settled;
   if (options.negotiate && link.Telnet()) link.SendTelnetCommands(TelnetCharacterMode());
-  const std::string ask = options.replyWaitMs > 0 ? "\x1b[<c\x1b[255;255H\x1b[6n" : "";
+  const std::string ask = options.replyWaitMs > 0 ? std::string("\x1b[<c") + kSizeQuestion : "";
   // Whatever the caller's client sent before the door started (a telnet window
   // size among it) is read first, and what comes while the door waits after.
   bool reported = false;
