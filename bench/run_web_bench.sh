@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The web page's figures in headless Chromium: a complete run beside its pauses,
-# key to changed pixels, the work while a key is awaited, and the bytes of the page.
+# The web page's figures in headless Chromium, with the scrollbars visitors have:
+# a complete run beside its pauses; at 1280x720 and at 2560x1440 @2, key to
+# changed pixels and the browser's CPU and long tasks while a key is awaited; the
+# time to the first field on Chromium's Slow 3G, served as files and compressed;
+# and the bytes of the page.
 #
 #   bench/run_web_bench.sh [LATENCY_KEYS]     (BUILD=folder, default build)
 set -euo pipefail

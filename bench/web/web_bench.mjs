@@ -1,6 +1,7 @@
 // The web page's figures in headless Chromium: a complete run's wall time beside
-// its pauses, key to changed pixels, what the page does while a key is awaited,
-// and the bytes a visitor downloads.
+// its pauses; at two window sizes, key to changed pixels and what the page (and
+// the whole browser) does while a key is awaited; the time to the first field on
+// a slow mobile link; and the bytes a visitor downloads.
 //
 //   node bench/web/web_bench.mjs PAGE_DIR MORVISK_REPLAY [LATENCY_KEYS]
 import { spawnSync } from 'node:child_process';

@@ -111,6 +111,16 @@ export class Run {
     this.url += name;
   }
 
+  // Every dialog the page opens, by type, each accepted or refused.
+  dialogs(accept) {
+    const types = [];
+    this.page.on('dialog', dialog => {
+      types.push(dialog.type());
+      accept ? dialog.accept() : dialog.dismiss();
+    });
+    return types;
+  }
+
   state(value) {
     return this.page.waitForSelector(`[data-morvisk][data-state=${value}]`, { timeout: kWait });
   }

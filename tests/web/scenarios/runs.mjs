@@ -119,11 +119,7 @@ export default {
   },
 
   async reload_mid_run(run) {
-    const dialogs = [];
-    run.page.on('dialog', dialog => {
-      dialogs.push(dialog.type());
-      dialog.accept();
-    });
+    const dialogs = run.dialogs(true);
     await run.open();
     await run.state('waiting');
     // Answers typed and no file written: leaving asks first.
@@ -144,11 +140,7 @@ export default {
     // A complete run's file is kept until it is downloaded or the site takes it:
     // the download is the first Tab stop after the form, and both "Run again" and
     // leaving the page ask first; refused, the file stays.
-    const dialogs = [];
-    run.page.on('dialog', dialog => {
-      dialogs.push(dialog.type());
-      dialog.dismiss();
-    });
+    const dialogs = run.dialogs(false);
     await run.open();
     await run.state('waiting');
     await run.type(kExample);
