@@ -17,7 +17,8 @@ std::string ExampleTyped();
 std::string AsTyped(const std::string& script);
 // The application file it writes, byte for byte.
 std::string ExampleFile();
-// What the web page's live region says at each key wait of the example, in order.
+// What the web page's live region says at each key wait of the example, in order,
+// and last the final answer's echo, said at the first pause after it.
 std::vector<std::string> ExampleHeard();
 // The closing screen's text, as the web page's text view gives it.
 std::string ExampleClosingWords();

@@ -34,13 +34,20 @@ class ReadingHost : public emulated::Host {
 
   void WaitForKey() override {
     said.push_back(reader_.AtKeyWait(PC));
+    keysToSay_ = true;
     if (step_ == script_.steps.size()) throw emulated::RunStopped{};
     for (const replay::ScriptKey& key : script_.steps[step_++]) {
       if (key.isBreak) emulated::RaiseBreak();
       else emulated::PushKey(key.key);
     }
   }
+  // As the page's host does: the first pause after a key wait says what its keys did.
   void Pause(uint16_t) override {
+    if (keysToSay_) {
+      keysToSay_ = false;
+      const std::string echo = reader_.AfterKeys(PC);
+      if (!echo.empty()) said.push_back(echo);
+    }
     if (closing.empty() && *emulated::WrittenFileName()) closing = web::SpokenText(PC);
   }
   void WriteStandardOutput(const char*, size_t) override {}
@@ -48,6 +55,7 @@ class ReadingHost : public emulated::Host {
  private:
   replay::KeyScript script_;
   size_t step_ = 0;
+  bool keysToSay_ = false;
   web::ScreenReader reader_;
 };
 

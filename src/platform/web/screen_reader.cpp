@@ -238,10 +238,10 @@ std::string ScreenReader::AtKeyWait(const Machine& pc) {
   const ScreenField now = FieldAtCursor(pc);
   const bool sameField = now.found && last_.found && now.row == last_.row && now.first == last_.first;
   std::string said;
-  if (last_.found && !sameField) {
+  if (!sameField) {
     // Keys typed ahead may have changed the field just left since it was last read.
-    const ScreenField left = FieldAt(pc, last_.row, last_.first);
-    if (left.found && left.text != last_.text) said = Echo(last_.text, left.text) + ". ";
+    said = AfterKeys(pc);
+    if (!said.empty()) said += ". ";
   }
   if (sameField) {
     said += now.text == last_.text ? Question(now) : Echo(last_.text, now.text);
@@ -254,6 +254,15 @@ std::string ScreenReader::AtKeyWait(const Machine& pc) {
     said += row;
   }
   last_ = now;
+  return said;
+}
+
+std::string ScreenReader::AfterKeys(const Machine& pc) {
+  if (!last_.found) return "";
+  const ScreenField left = FieldAt(pc, last_.row, last_.first);
+  if (!left.found || left.text == last_.text) return "";
+  const std::string said = Echo(last_.text, left.text);
+  last_.text = left.text;
   return said;
 }
 

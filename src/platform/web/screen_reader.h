@@ -36,6 +36,10 @@ std::string SpokenText(const emulated::Machine& pc);
 class ScreenReader {
  public:
   std::string AtKeyWait(const emulated::Machine& pc);
+  // What the keys of the last key wait did to its field, once the program has
+  // gone on to a pause with no key wait between (the last answer, before the
+  // closing screen); empty when nothing changed or it was said.
+  std::string AfterKeys(const emulated::Machine& pc);
 
  private:
   ScreenField last_;  // the field of the last key wait

@@ -138,6 +138,7 @@ void WebHost::WaitForKey() {
   Present(true);
   // Read once the frame is out, so that the echo's pixels do not wait for it.
   ReportScreen(reader_.AtKeyWait(pc_));
+  keysToSay_ = true;
   for (;;) {
     Present(true);
     StopIfAsked();
@@ -162,6 +163,12 @@ void WebHost::Pause(uint16_t milliseconds) {
   deadline_ += milliseconds;
   double now = Now();
   if (now - deadline_ > kMostBehindMs) deadline_ = now;
+  // The last answer's echo, which no key wait follows.
+  if (keysToSay_) {
+    keysToSay_ = false;
+    const std::string said = reader_.AfterKeys(pc_);
+    if (!said.empty()) ReportScreen(said);
+  }
   OfferWrittenFile();
   // The last step of a fade is always drawn, even where no sleep follows.
   if (frames::FadeEnded(pc_.dac.entries, shown_.dac, startPalette_)) Present(false);

@@ -59,6 +59,7 @@ class WebHost : public emulated::Host {
   double start_ = 0;
   double deadline_ = 0;  // when the pauses so far are over, in the page's milliseconds
   bool pausing_ = false;
+  bool keysToSay_ = false;  // a key wait was read, and no pause has come since
   keys::TypedKeys typed_;
   uint8_t startPalette_[64][3];  // where every fade-in ends
   bool offered_ = false;
