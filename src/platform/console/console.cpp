@@ -6,7 +6,7 @@
 #include "platform/ansi/colours.h"
 #include "platform/ansi/frame_renderer.h"
 #include "platform/codepage/cp437.h"
-#include "platform/keys/pc_keys.h"
+#include "platform/console/console_keys.h"
 
 namespace console {
 
@@ -77,38 +77,6 @@ void WindowSize(int* columns, int* rows) {
   }
   *columns = info.srWindow.Right - info.srWindow.Left + 1;
   *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
-}
-
-// The extended keys by their virtual-key codes, in pc_keys.h's order.
-static int ExtendedKeyOf(WORD virtualKey) {
-  static const WORD kVirtualKeys[keys::kExtendedKeyCount] = {
-      VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT, VK_INSERT, VK_DELETE,
-      VK_F1, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7, VK_F8, VK_F9, VK_F10, VK_F11, VK_F12};
-  for (int key = 0; key < keys::kExtendedKeyCount; ++key)
-    if (kVirtualKeys[key] == virtualKey) return key;
-  return -1;
-}
-
-// A key as a PC's BIOS gives it: the console's scan code straight through, the
-// character from UTF-16 to code page 437 (none for a character it lacks).
-static bool PcKey(const KEY_EVENT_RECORD& event, emulated::Key* key) {
-  const DWORD state = event.dwControlKeyState;
-  const keys::Modifier modifier = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED))     ? keys::kAlt
-                                  : (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) ? keys::kCtrl
-                                  : (state & SHIFT_PRESSED)                            ? keys::kShift
-                                                                                       : keys::kPlain;
-  const int extended = ExtendedKeyOf(event.wVirtualKeyCode);
-  if (extended >= 0) {
-    *key = keys::Extended(extended, modifier);
-    return true;
-  }
-  const wchar_t character = event.uChar.UnicodeChar;
-  if (character == 0) return false;  // Shift, Ctrl, Alt and the like alone
-  if (modifier == keys::kAlt) return keys::AltKey(character, key);
-  const int byte = cp437::FromCodePoint(character);
-  if (byte < 0) return false;
-  *key = emulated::Key{static_cast<uint8_t>(byte), static_cast<uint8_t>(event.wVirtualScanCode)};
-  return true;
 }
 
 void ReadKeys(std::vector<emulated::Key>& keys, bool* resized) {
