@@ -14,6 +14,8 @@
 #include "platform/ansi/key_decoder.h"
 #include "platform/ansi/terminal_profile.h"
 #include "platform/emulated/machine.h"
+#include "platform/host/ansi_keys.h"
+#include "platform/host/ansi_screen.h"
 #include "platform/host/live_host.h"
 #include "support/test_pc.h"
 
@@ -39,7 +41,9 @@ TEST(Pacing, FadeStepsAreDroppedWhileBehindAndTheLatestGoesOnceDrained) {
     ansi::KeyDecoder decoder(profile);
     hosttest::ScriptedLink link;
     hosttest::ScriptedSystem system(link);
-    host::LiveHost host(test_support::PC, renderer, decoder, link, system);
+    host::AnsiScreen screen(renderer, link);
+    host::AnsiKeys keys(decoder, link);
+    host::LiveHost host(test_support::PC, screen, keys, system);
     host.Start();
     ASSERT_EQ(link.sent.size(), 1u);
 

@@ -126,7 +126,7 @@ bool ScriptedSystem::Woken(bool forRoom) const {
   return !link_.arrived.empty() || link_.gone || signalled_ || (forRoom && !link_.behind);
 }
 
-host::Ready ScriptedSystem::Wait(const host::Connection&, host::TimePoint until, bool forRoom) {
+host::Ready ScriptedSystem::Wait(const host::WaitOn&, host::TimePoint until, bool forRoom) {
   for (;;) {
     // What has already happened first: a real poll returns at once for it.
     while (!events_.empty() && start_ + events_.front().at <= now_) {
@@ -165,8 +165,8 @@ host::Signals ScriptedSystem::TakeSignals() {
   return taken;
 }
 
-void ScriptedSystem::EndAsSignal(int signal) {
-  if (signals_.ending == 0) signals_.ending = signal;
+void ScriptedSystem::HangUp() {
+  if (signals_.ending == 0) signals_.ending = SIGHUP;
 }
 
 void ScriptedSystem::StopProcess() {

@@ -26,7 +26,7 @@ class ScriptedSystem;
 
 class ScriptedLink : public host::Connection {
  public:
-  int InputFd() const override { return -1; }
+  host::WaitHandle Input() const override { return {}; }
   bool Read(std::string& bytes) override;
   bool Send(const std::string& bytes) override;
   bool Behind() const override { return behind; }
@@ -82,10 +82,10 @@ class ScriptedSystem : public host::System {
   host::TimePoint Now() override { return now_; }
   // Events due by until (those at until itself included) happen before the wait
   // ends empty-handed.
-  host::Ready Wait(const host::Connection& connection, host::TimePoint until, bool forRoom) override;
+  host::Ready Wait(const host::WaitOn& on, host::TimePoint until, bool forRoom) override;
   host::Signals TakeSignals() override;
   void ClearWake() override { signalled_ = false; }
-  void EndAsSignal(int signal) override;
+  void HangUp() override;
   void StopProcess() override;
 
  private:

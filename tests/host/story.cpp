@@ -24,7 +24,7 @@ std::string KeyName(int character) {
 }
 
 Story::Story(const ansi::TerminalProfile& profile, int escapeTimeoutMs)
-    : renderer(profile), decoder(profile, escapeTimeoutMs), host(test_support::PC, renderer, decoder, link, system) {
+    : renderer(profile), decoder(profile, escapeTimeoutMs), host(test_support::PC, screen, keySource, system) {
   emulated::ResetMachine(test_support::PC);
   emulated::Attach(test_support::PC, host);
 }

@@ -10,6 +10,8 @@
 #include "platform/ansi/frame_renderer.h"
 #include "platform/ansi/key_decoder.h"
 #include "platform/ansi/terminal_profile.h"
+#include "platform/host/ansi_keys.h"
+#include "platform/host/ansi_screen.h"
 #include "platform/host/live_host.h"
 
 namespace hosttest {
@@ -54,6 +56,8 @@ class Story {
   ScriptedSystem system{link};
   ansi::FrameRenderer renderer;
   ansi::KeyDecoder decoder;
+  host::AnsiScreen screen{renderer, link};
+  host::AnsiKeys keySource{decoder, link};
   host::LiveHost host;
 
  private:

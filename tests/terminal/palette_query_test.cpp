@@ -23,7 +23,7 @@ class ScriptedTerminal : public host::Connection {
     close(wake_[0]);
     close(wake_[1]);
   }
-  int InputFd() const override { return next_ < pieces_.size() ? wake_[0] : -1; }
+  host::WaitHandle Input() const override { return {next_ < pieces_.size() ? wake_[0] : -1}; }
   bool Read(std::string& bytes) override {
     if (next_ < pieces_.size()) bytes += pieces_[next_++];
     return true;

@@ -33,6 +33,8 @@
 #include "platform/emulated/machine.h"
 #include "platform/files/run_folder.h"
 #include "platform/files/standard_output.h"
+#include "platform/host/ansi_keys.h"
+#include "platform/host/ansi_screen.h"
 #include "platform/host/live_host.h"
 #include "platform/host/live_run.h"
 #include "platform/host/posix_system.h"
@@ -95,7 +97,9 @@ CallOutcome RunCall(const Options& options, const DropFile& drop, emulated::Mach
   CallLimits limits(std::move(settings));
 
   host::PosixSystem system;
-  host::LiveHost host(pc, renderer, decoder, link, system);
+  host::AnsiScreen screen(renderer, link);
+  host::AnsiKeys keys(decoder, link);
+  host::LiveHost host(pc, screen, keys, system);
   host.SetLimits(limits);
   // Many callers share the folder: none replaces another's application, and
   // none reads another's (the folder's file mode).

@@ -43,8 +43,9 @@ class Link : public host::Connection {
   // The saved modes back, the descriptors' flags as they were; safe to repeat.
   void GiveBack() override;
 
-  int InputFd() const override { return input_; }
-  int OutputFd() const override { return output_; }
+  int InputFd() const { return input_; }
+  host::WaitHandle Input() const override { return {input_}; }
+  host::WaitHandle Output() const override { return {output_}; }
   bool Telnet() const { return telnet_; }
   // The data bytes that have arrived, appended to data; false once the caller is
   // gone (end of file, a hang-up, a reset). Never blocks after a poll said readable.

@@ -1,9 +1,6 @@
 // Frames, keys, pauses and signals for a run over a live connection.
 #include "platform/host/live_host.h"
 
-#include <signal.h>
-#include <stdio.h>
-
 namespace host {
 
 namespace {
@@ -29,9 +26,8 @@ class LiveHost::InPhase {
   LiveHost& host_;
 };
 
-LiveHost::LiveHost(emulated::Machine& pc, ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder,
-                   Connection& connection, System& system)
-    : pc_(pc), renderer_(renderer), decoder_(decoder), connection_(connection), system_(system), typed_(kTypedLimit) {}
+LiveHost::LiveHost(emulated::Machine& pc, Screen& screen, KeySource& keys, System& system)
+    : pc_(pc), screen_(screen), keys_(keys), system_(system), typed_(kTypedLimit) {}
 
 void LiveHost::Start() {
   framePolicy_.Start(pc_);
@@ -43,36 +39,35 @@ void LiveHost::Start() {
 
 bool LiveHost::LayOut() {
   int columns, rows;
-  if (!connection_.Size(&columns, &rows) || (columns == laidColumns_ && rows == laidRows_)) return false;
+  if (!screen_.Size(&columns, &rows) || (columns == laidColumns_ && rows == laidRows_)) return false;
   laidColumns_ = columns;
   laidRows_ = rows;
-  renderer_.Resize(columns, rows);
+  screen_.Resize(columns, rows);
   return true;
 }
 
 void LiveHost::Draw() {
-  if (!connection_.Flush()) system_.EndAsSignal(SIGHUP);
-  if (connection_.Behind()) {
+  if (!screen_.Flush()) system_.HangUp();
+  if (screen_.Behind()) {
     // The last frame is still on its way: this one would only queue behind it.
     // The next frame after the link drains shows the screen as it is by then.
     frameOwed_ = true;
     return;
   }
   frameOwed_ = false;
-  frame_.clear();
-  renderer_.Render(pc_, phase_ == Phase::kWaitingForKey, bell_, frame_);
+  const bool shown = screen_.Render(pc_, phase_ == Phase::kWaitingForKey, bell_);
   bell_ = false;
-  if (!frame_.empty() && !connection_.Send(frame_)) system_.EndAsSignal(SIGHUP);
+  if (!shown) system_.HangUp();
   framePolicy_.Sent(pc_, system_.Now().time_since_epoch());
 }
 
 void LiveHost::WaitFor(TimePoint until) {
   TimePoint wake = until;
-  if (decoder_.Pending() && lastInput_ + EscapeTimeout() < wake) wake = lastInput_ + EscapeTimeout();
+  if (keys_.Pending() && lastInput_ + keys_.PendingTimeout() < wake) wake = lastInput_ + keys_.PendingTimeout();
   if (limits_ != nullptr && limits_->NextCheck() < wake) wake = limits_->NextCheck();
-  const bool behind = connection_.Behind();
+  const bool behind = screen_.Behind();
   const TimePoint asked = system_.Now();
-  const Ready ready = system_.Wait(connection_, wake, behind);
+  const Ready ready = system_.Wait(Waits(), wake, behind);
   // The time stopped or stalled is no pause's: the effects go on where they were,
   // as after Ctrl-Z.
   if (wake != TimePoint::max()) {
@@ -81,8 +76,8 @@ void LiveHost::WaitFor(TimePoint until) {
   }
   if (ready.input) ReadInput();
   if (behind && ready.room) {
-    if (!connection_.Flush()) system_.EndAsSignal(SIGHUP);
-    if (!connection_.Behind() && frameOwed_) Draw();
+    if (!screen_.Flush()) system_.HangUp();
+    if (!screen_.Behind() && frameOwed_) Draw();
   }
 }
 
@@ -100,19 +95,12 @@ void LiveHost::CheckLimits() {
 }
 
 void LiveHost::ShowNotice(const std::string& text) {
-  // On the last row the caller sees, short of its last column, which would wrap
-  // and scroll on some terminals; the screen's row comes back at the next key.
+  // On the last row the caller sees; the screen's row comes back at the next key.
   int columns = emulated::kColumns, rows = emulated::kRows;
-  connection_.Size(&columns, &rows);
+  screen_.Size(&columns, &rows);
   const int row = rows < emulated::kRows ? rows : emulated::kRows;
-  char place[32];
-  snprintf(place, sizeof place, "\x1b[0m\x1b[%d;%dH\x1b[1;37;41m", renderer_.Top() + row - 1, renderer_.Left());
-  std::string notice = place + text.substr(0, emulated::kColumns - 1);
-  notice.append(static_cast<size_t>(emulated::kColumns - 1) - text.substr(0, emulated::kColumns - 1).size(), ' ');
-  notice += "\x1b[0m";
-  renderer_.Overwritten(0);  // the notice stays until a key: only the pen and the cursor moved
   noticeRow_ = row;
-  if (!connection_.Send(notice)) system_.EndAsSignal(SIGHUP);
+  if (!screen_.ShowNotice(row, text)) system_.HangUp();
 }
 
 void LiveHost::FileInPlace() {
@@ -139,7 +127,7 @@ void LiveHost::ActOnSignals() {
     Suspend();
   } else if (signals.continued) {
     // Stopped by someone else and continued: the shell may have had the terminal.
-    connection_.Retake();
+    screen_.Retake();
     Redraw();
   }
   if (signals.resized) {
@@ -149,30 +137,37 @@ void LiveHost::ActOnSignals() {
 }
 
 void LiveHost::Suspend() {
-  connection_.GiveBack();
+  screen_.GiveBack();
   const TimePoint stopped = system_.Now();
   system_.StopProcess();
   // The time spent stopped is no pause's: the effects go on where they were.
   deadline_ += system_.Now() - stopped;
-  connection_.Retake();
+  screen_.Retake();
   Redraw();
 }
 
 void LiveHost::Redraw() {
-  renderer_.Invalidate();
+  screen_.Invalidate();
   LayOut();
   Draw();
 }
 
 void LiveHost::ReadInput() {
-  std::string bytes;
-  if (!connection_.Read(bytes)) {
-    system_.EndAsSignal(SIGHUP);  // the caller or the terminal is gone
+  arrived_.clear();
+  bool arrived = false;
+  if (!keys_.Read(arrived_, &arrived)) {
+    system_.HangUp();  // the caller or the terminal is gone
     return;
   }
-  if (!bytes.empty()) Decode(bytes);
-  ansi::TerminalReply reply;
-  while (decoder_.TakeReply(&reply)) connection_.Replied(reply);
+  if (arrived) {
+    lastInput_ = system_.Now();
+    if (limits_ != nullptr) limits_->KeyTyped(lastInput_);
+    if (noticeRow_ != 0) {
+      screen_.Uncover(noticeRow_);  // the screen's row comes back in the next frame
+      noticeRow_ = 0;
+    }
+    for (const ArrivedKey& key : arrived_) typed_.Type(key.key, Route(key.pasted));
+  }
   // A new size among the input (a telnet window size, which leaves no bytes, a
   // cursor report): the screen comes up as soon as it fits, or the notice as
   // soon as it does not.
@@ -185,31 +180,15 @@ keys::KeyRoute LiveHost::Route(bool pasted) const {
   return phase_ == Phase::kPausing && !pasted ? keys::KeyRoute::kIntoKeyBuffer : keys::KeyRoute::kHold;
 }
 
-void LiveHost::Decode(const std::string& bytes) {
-  lastInput_ = system_.Now();
-  if (limits_ != nullptr) limits_->KeyTyped(lastInput_);
-  if (noticeRow_ != 0) {
-    renderer_.Overwritten(noticeRow_);  // the screen's row comes back in the next frame
-    noticeRow_ = 0;
-  }
-  // A byte at a time, to know which keys a paste typed.
-  for (const char byte : bytes) {
-    const bool pasted = decoder_.Pasting();
-    decoded_.clear();
-    decoder_.Feed(reinterpret_cast<const uint8_t*>(&byte), 1, decoded_);
-    for (const emulated::Key& key : decoded_) typed_.Type(key, Route(pasted));
-  }
-}
-
 void LiveHost::TypeAhead(const std::vector<emulated::Key>& keys) {
   for (const emulated::Key& key : keys) typed_.Type(key, keys::KeyRoute::kHold);
 }
 
 void LiveHost::TimeOutEscape() {
-  if (!decoder_.Pending() || system_.Now() - lastInput_ < EscapeTimeout()) return;
-  decoded_.clear();
-  decoder_.Timeout(decoded_);
-  for (const emulated::Key& key : decoded_) typed_.Type(key, Route(false));
+  if (!keys_.Pending() || system_.Now() - lastInput_ < keys_.PendingTimeout()) return;
+  timedOut_.clear();
+  keys_.TimeOut(timedOut_);
+  for (const emulated::Key& key : timedOut_) typed_.Type(key, Route(false));
 }
 
 void LiveHost::WaitForKey() {
@@ -228,7 +207,7 @@ void LiveHost::WaitForKey() {
 }
 
 void LiveHost::PollKeys() {
-  if (system_.Wait(connection_, TimePoint::min(), false).input) ReadInput();
+  if (system_.Wait(Waits(), TimePoint::min(), false).input) ReadInput();
   TimeOutEscape();
   typed_.FeedKeyBuffer();
 }

@@ -1,7 +1,8 @@
-// The emulated PC's live host: frames as the screen changes, keys from the
-// connection, real time for pauses, and the signals acted on. The other end is the
-// user's own terminal or a door's caller: the host only sees its connection, and
-// takes its clock, its waits and its signals from the system it is given.
+// The emulated PC's live host: frames as the screen changes, keys as they come,
+// real time for pauses, and the signals acted on. The other end is the user's own
+// terminal, a door's caller or a console: the host only sees the screen it draws
+// on and the source its keys come from, and takes its clock, its waits and its
+// signals from the system it is given.
 #pragma once
 #include <stdint.h>
 
@@ -9,12 +10,11 @@
 #include <vector>
 
 #include "platform/ansi/frame_policy.h"
-#include "platform/ansi/frame_renderer.h"
-#include "platform/ansi/key_decoder.h"
 #include "platform/emulated/machine.h"
 #include "platform/keys/typed_keys.h"
-#include "platform/host/connection.h"
+#include "platform/host/key_source.h"
 #include "platform/host/run_limits.h"
+#include "platform/host/screen.h"
 #include "platform/host/system.h"
 
 namespace host {
@@ -22,8 +22,7 @@ namespace host {
 class LiveHost : public emulated::Host {
  public:
   // Shows pc, the machine the program runs on.
-  LiveHost(emulated::Machine& pc, ansi::FrameRenderer& renderer, ansi::KeyDecoder& decoder, Connection& connection,
-           System& system);
+  LiveHost(emulated::Machine& pc, Screen& screen, KeySource& keys, System& system);
   emulated::Machine& Pc() { return pc_; }
 
   // Limits the run (before Start); past one, the notice is shown and the run
@@ -64,33 +63,31 @@ class LiveHost : public emulated::Host {
   void CheckLimits();
   void ShowNotice(const std::string& text);
   void ReadInput();
-  void Decode(const std::string& bytes);
   keys::KeyRoute Route(bool pasted) const;
   void ActOnSignals();
   void Suspend();
   void Redraw();
-  // The connection's size to the renderer; true when it changed.
+  // The screen's size to itself; true when it changed.
   bool LayOut();
   void TimeOutEscape();
-  Clock::duration EscapeTimeout() const { return std::chrono::milliseconds(decoder_.EscapeTimeoutMs()); }
+  WaitOn Waits() const { return {keys_.Input(), screen_.Output()}; }
 
   emulated::Machine& pc_;
-  ansi::FrameRenderer& renderer_;
-  ansi::KeyDecoder& decoder_;
-  Connection& connection_;
+  Screen& screen_;
+  KeySource& keys_;
   System& system_;
   RunLimits* limits_ = nullptr;
   Phase phase_ = Phase::kRunning;
-  std::string frame_;
   bool frameOwed_ = false;  // a frame waited for a slow link to drain
   CallEnding ending_ = CallEnding::kNone;
-  int laidColumns_ = 0, laidRows_ = 0;  // the size the renderer was given
+  int laidColumns_ = 0, laidRows_ = 0;  // the size the screen was given
   int noticeRow_ = 0;  // the screen's row that a notice covers; 0 for none
   bool bell_ = false;
   TimePoint deadline_;   // when the pauses so far are over
   TimePoint lastInput_;  // for the lone Escape's time-out
   ansi::FramePolicy framePolicy_;
-  std::vector<emulated::Key> decoded_;
+  std::vector<ArrivedKey> arrived_;
+  std::vector<emulated::Key> timedOut_;
   keys::TypedKeys typed_;
   std::string standardOutput_;
 };

@@ -2,12 +2,13 @@
 
 #include <limits.h>
 #include <poll.h>
+#include <signal.h>
 
 #include "platform/host/signals.h"
 
 namespace host {
 
-Ready PosixSystem::Wait(const Connection& connection, TimePoint until, bool forRoom) {
+Ready PosixSystem::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
   int timeout = -1;
   if (until != TimePoint::max()) {
     const TimePoint now = Now();
@@ -17,7 +18,9 @@ Ready PosixSystem::Wait(const Connection& connection, TimePoint until, bool forR
   }
   // The signal handlers write to the wake pipe, so a signal ends the wait without
   // a signal mask to juggle (ppoll is not on every POSIX system).
-  struct pollfd fds[3] = {{connection.InputFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}, {connection.OutputFd(), POLLOUT, 0}};
+  struct pollfd fds[3] = {{static_cast<int>(on.input.value), POLLIN, 0},
+                          {SignalWakeFd(), POLLIN, 0},
+                          {static_cast<int>(on.output.value), POLLOUT, 0}};
   Ready ready;
   if (poll(fds, forRoom ? 3 : 2, timeout) <= 0) return ready;
   ready.input = (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
@@ -37,7 +40,7 @@ Signals PosixSystem::TakeSignals() {
 
 void PosixSystem::ClearWake() { DrainSignalWake(); }
 
-void PosixSystem::EndAsSignal(int signal) { host::EndAsSignal(signal); }
+void PosixSystem::HangUp() { host::EndAsSignal(SIGHUP); }
 
 void PosixSystem::StopProcess() {
   host::StopProcess();

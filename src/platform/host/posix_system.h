@@ -8,10 +8,10 @@ namespace host {
 class PosixSystem : public System {
  public:
   TimePoint Now() override { return Clock::now(); }
-  Ready Wait(const Connection& connection, TimePoint until, bool forRoom) override;
+  Ready Wait(const WaitOn& on, TimePoint until, bool forRoom) override;
   Signals TakeSignals() override;
   void ClearWake() override;
-  void EndAsSignal(int signal) override;
+  void HangUp() override;
   void StopProcess() override;
 };
 

@@ -1,11 +1,11 @@
 // What the live host asks of the system it runs on: the time, a wait on its
-// connection, and the signals that came. The terminal and the door pass the
+// input, and the signals that came. The terminal and the door pass the
 // real one (PosixSystem); tests pass a scripted one, so that the host's rules
 // run as short stories without real time or real signals.
 #pragma once
 #include <chrono>
 
-#include "platform/host/connection.h"
+#include "platform/host/wait_handle.h"
 
 namespace host {
 
@@ -14,8 +14,8 @@ using TimePoint = Clock::time_point;
 
 // What ended a wait.
 struct Ready {
-  bool input = false;  // the connection has bytes to read, or is gone
-  bool room = false;   // the connection takes output again (asked for alone)
+  bool input = false;  // the input has something to read, or is gone
+  bool room = false;   // the output takes bytes again (asked for alone)
 };
 
 // The signals that came since the last look.
@@ -30,15 +30,16 @@ class System {
  public:
   virtual ~System() = default;
   virtual TimePoint Now() = 0;
-  // Returns when the connection has input, a signal comes, the connection has
-  // room for output (when forRoom), or at until (TimePoint::max(): no time limit;
-  // at or before now: only looks).
-  virtual Ready Wait(const Connection& connection, TimePoint until, bool forRoom) = 0;
+  // Returns when on.input has input, a signal comes, on.output has room (when
+  // forRoom), or at until (TimePoint::max(): no time limit; at or before now:
+  // only looks).
+  virtual Ready Wait(const WaitOn& on, TimePoint until, bool forRoom) = 0;
   virtual Signals TakeSignals() = 0;
   // The signals that came so far no longer end a Wait; they stay for TakeSignals.
   virtual void ClearWake() = 0;
-  // Ends the run as that signal would (the connection hung up: SIGHUP).
-  virtual void EndAsSignal(int signal) = 0;
+  // The other side is gone: the run ends as this system ends a hang-up (on
+  // POSIX, as SIGHUP would).
+  virtual void HangUp() = 0;
   // Stops the process as Ctrl-Z does; returns once it is continued.
   virtual void StopProcess() = 0;
 };

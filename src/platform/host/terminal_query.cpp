@@ -9,7 +9,7 @@ void AskTerminal(Connection& connection, System& system, ansi::KeyDecoder& decod
   if (!connection.Send(question)) return;
   const TimePoint end = system.Now() + ceiling;
   while (system.Now() < end) {
-    if (!system.Wait(connection, end, false).input) {
+    if (!system.Wait({connection.Input(), connection.Output()}, end, false).input) {
       // A signal woke the wait, or the ceiling passed.
       system.ClearWake();
       continue;

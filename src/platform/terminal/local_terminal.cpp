@@ -8,7 +8,7 @@
 
 namespace terminal {
 
-int LocalTerminal::InputFd() const { return STDIN_FILENO; }
+host::WaitHandle LocalTerminal::Input() const { return {STDIN_FILENO}; }
 
 bool LocalTerminal::Read(std::string& bytes) {
   char buffer[4096];

@@ -9,7 +9,7 @@ namespace terminal {
 // The user's terminal on standard input and output, with the modes of terminal.h.
 class LocalTerminal : public host::Connection {
  public:
-  int InputFd() const override;
+  host::WaitHandle Input() const override;
   bool Read(std::string& bytes) override;
   bool Send(const std::string& bytes) override;
   bool Size(int* columns, int* rows) override;

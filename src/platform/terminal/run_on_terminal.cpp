@@ -18,6 +18,8 @@
 #include "platform/codepage/cp437.h"
 #include "platform/emulated/machine.h"
 #include "platform/files/run_folder.h"
+#include "platform/host/ansi_keys.h"
+#include "platform/host/ansi_screen.h"
 #include "platform/host/live_host.h"
 #include "platform/host/live_run.h"
 #include "platform/host/posix_system.h"
@@ -116,7 +118,9 @@ int RunOnTerminal() {
                                            : ansi::PaletteControl::kNone;
   ansi::FrameRenderer renderer(ansi::XtermProfile(mode, utf8, palette));
 
-  host::LiveHost host(pc, renderer, decoder, connection, system);
+  host::AnsiScreen screen(renderer, connection);
+  host::AnsiKeys keys(decoder, connection);
+  host::LiveHost host(pc, screen, keys, system);
   const int status = host::RunLive(host, typed, runFolder);
   terminal::GiveTerminalBack();
 
