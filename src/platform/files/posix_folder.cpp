@@ -25,8 +25,11 @@ RunFolder::~RunFolder() {
 }
 
 Error RunFolder::Open(const std::string& path) {
-  // A file-size limit then shows as a failed write, not as a killed process.
+#ifndef __EMSCRIPTEN__
+  // A file-size limit then shows as a failed write, not as a killed process (the
+  // web page's folder, in memory, has none).
   signal(SIGXFSZ, SIG_IGN);
+#endif
   const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   if (IsOpen()) close(static_cast<int>(handle_));
