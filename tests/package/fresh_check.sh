@@ -24,7 +24,7 @@ top=$(cd "$here/../.." && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "fresh-check: needs root (debootstrap, chroot, mounts)" >&2; exit 69; }
 mkdir -p "$1"
 logs=$(cd "$1" && pwd)
-rm -f "$logs"/*.log
+rm -f "$logs"/*.log "$logs/results.xml"
 suite=${FRESH_SUITE:-bookworm}
 dir=${FRESH_DIR:-/root/Vesk form ü}
 ceiling=${FRESH_TIMEOUT:-3600}

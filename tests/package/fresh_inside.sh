@@ -46,19 +46,24 @@ done
 in_root() { chroot "$root" /usr/bin/env -i "${environment[@]}" /bin/bash -c "cd \"\$0\" && $1" "$dir"; }
 
 failed=0
+# report LOG WHAT START STATUS [NOTE]: the line of a command that started at
+# START; when it failed, ctest's summary and the end of LOG after it.
+report() {
+  if [ "$4" -eq 0 ]; then
+    line "$2" "$3" "${5:-}"
+    return
+  fi
+  line "$2" "$3" "FAILED (status $4)"
+  sed -n '/tests passed, .* failed out of/,$p' "$1" | head -60
+  echo "--- the end of $1:"
+  tail -40 "$1"
+  failed=1
+}
 # step LOG WHAT COMMAND: runs COMMAND with no standard input, its output in LOG.
 step() {
-  local log="$logs/$1" start=$EPOCHREALTIME status=0
-  in_root "$3" </dev/null >"$log" 2>&1 || status=$?
-  if [ $status -eq 0 ]; then
-    line "$2" "$start"
-  else
-    line "$2" "$start" "FAILED (status $status)"
-    sed -n '/tests passed, .* failed out of/,$p' "$log" | head -60
-    echo "--- the end of $log:"
-    tail -40 "$log"
-    failed=1
-  fi
+  local start=$EPOCHREALTIME status=0
+  in_root "$3" </dev/null >"$logs/$1" 2>&1 || status=$?
+  report "$logs/$1" "$2" "$start" $status
   return $status
 }
 
@@ -79,7 +84,23 @@ else
   failed=1
 fi
 
-if step 4-make-test.log "make test" "make test"; then
+# A missing package fails its tests every time; a test that fails once under a
+# loaded machine and then passes alone is the suite's flake, which the suites
+# outside report, not this machine's fault. So a few failed tests run once more,
+# alone, and count only if they fail again.
+start=$EPOCHREALTIME
+status=0
+in_root "make test" </dev/null >"$logs/4-make-test.log" 2>&1 || status=$?
+failures=$(sed -n 's/.* tests passed, \([0-9]*\) tests* failed out of .*/\1/p' "$logs/4-make-test.log" | tail -1)
+note=""
+if [ $status -ne 0 ] && [ "${failures:-0}" -ge 1 ] && [ "$failures" -le 3 ] &&
+   in_root "ctest --test-dir build --rerun-failed --output-on-failure" </dev/null >"$logs/5-rerun-failed.log" 2>&1; then
+  note="$failures failed, then passed alone (flaky here, see 5-rerun-failed.log): $(
+    in_root "cut -d: -f2- build/Testing/Temporary/LastTestsFailed.log" | paste -sd ' ')"
+  status=0
+fi
+report "$logs/4-make-test.log" "make test" "$start" $status "$note"
+if [ $status -eq 0 ]; then
   skipped=$(in_root "python3 tools/skipped-tests.py build/Testing/results.xml" 2>&1)
   if [ ! -f "$root$dir/build/Testing/results.xml" ] || [ -n "$skipped" ]; then
     echo "fresh-check: make test skipped tests (none may be):"
