@@ -67,6 +67,36 @@ def file_mode(folder):
             door.close()
 
 
+def most_calls(folder):
+    """--most-calls: a caller beyond the calls at once is told to call again and
+    logged as such, status 75, while the call in progress goes on; once it ends
+    (even killed) its place is free."""
+    busy = ["--most-calls", "1"]
+    first = Door(MORVISK, folder, "socket", extra=busy, drop_name="door32.1.sys")
+    try:
+        check(first.caller.wait_for_key_wait(), "most calls: the first caller never got the form")
+        second = Door(MORVISK, folder, "socket", extra=busy, drop_name="door32.2.sys")
+        try:
+            status = second.wait(30)
+            check(status == 75 and ended(second.log) == "the board is full (1 at once), no file, status 75",
+                  "most calls: the second call ends with %s; %r" % (status, second.log))
+            check(second.caller.wait_for(lambda out: b"Please call again in a few minutes." in out, 10),
+                  "most calls: the second caller was never told: %r" % second.caller.snapshot())
+        finally:
+            second.close()
+        first.type(EXAMPLE_KEYS)
+        check(first.wait(60) == 0, "most calls: the first call did not complete: %r" % first.log)
+    finally:
+        first.close()
+    for way in ("ended", "killed"):
+        door = Door(MORVISK, folder, "socket", extra=busy)
+        try:
+            check(door.caller.wait_for_key_wait(), "most calls: after a call %s, the next one has no place" % way)
+            door.process.kill()
+        finally:
+            door.close()
+
+
 def keys_for(handle, abbreviation=b"ab"):
     return EXAMPLE_KEYS.replace(b"Sample", handle).replace(b"\rab\r", b"\r" + abbreviation + b"\r")
 
@@ -169,6 +199,7 @@ SCENARIOS = {
     "slow_link_drops_frames": slow_link,
     "same_abbreviation": same_abbreviation,
     "file_mode": file_mode,
+    "most_calls": most_calls,
 }
 
 

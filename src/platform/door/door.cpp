@@ -22,6 +22,7 @@
 #include "platform/ansi/terminal_profile.h"
 #include "platform/door/call_limits.h"
 #include "platform/door/call_outcome.h"
+#include "platform/door/call_slot.h"
 #include "platform/door/drop_file.h"
 #include "platform/door/link.h"
 #include "platform/door/options.h"
@@ -197,6 +198,23 @@ int RunDoor(int argc, char** argv) {
   if (!link.TakeTerminal()) {
     log.Line(std::string("cannot set the modes of the caller's terminal: ") + strerror(errno));
     return EX_UNAVAILABLE;
+  }
+  // A board full of calls says so to the caller, where a socket's own limit
+  // would close the connection without a word.
+  CallSlot slot;
+  std::string slotFault;
+  if (options.mostCalls > 0 &&
+      !slot.Take(static_cast<int>(folder.Handle()), static_cast<int>(options.mostCalls), &slotFault)) {
+    if (!slotFault.empty()) {
+      log.Line("cannot count the calls in the folder " + FromUtf8(options.dir) + ": " + FromUtf8(slotFault));
+      return EX_UNAVAILABLE;
+    }
+    const std::string word = "\r\nAll of the form's places are taken. Please call again in a few minutes.\r\n";
+    link.Send(word.data(), word.size());
+    link.Drain(2000);
+    log.Line("ended: the board is full (" + std::to_string(options.mostCalls) + " at once), no file, status " +
+             std::to_string(EX_TEMPFAIL));
+    return EX_TEMPFAIL;
   }
   ansi::KeyDecoder decoder(ansi::AnsiBbsProfile(false));
   const Settled settled = SettleTerminal(link, decoder, options, drop);

@@ -10,6 +10,7 @@ const char kUsage[] =
     "usage: morvisk --door DROPFILE [--dir DIR] [--log FILE] [--connect PORT] [--negotiate]\n"
     "                [--columns N] [--rows N] [--idle-notice SECONDS] [--idle-end SECONDS]\n"
     "                [--reply-wait MS] [--closing-wait SECONDS] [--file-mode MODE]\n"
+    "                [--most-calls N]\n"
     "Runs the form as a BBS door for the caller that DROPFILE (DOOR32.SYS or DOOR.SYS)\n"
     "describes: on its socket when DOOR32.SYS names one, on 127.0.0.1:PORT with\n"
     "--connect, else on standard input and output; --negotiate when no board stands\n"
@@ -20,8 +21,9 @@ const char kUsage[] =
     "--rows are the host's size hints (0: unknown); the terminal's cursor report,\n"
     "awaited up to --reply-wait (2000 ms), has the last word. No key for --idle-notice\n"
     "seconds (300) shows a notice; --idle-end more (60) ends the run with status 1.\n"
-    "Messages for the sysop go to standard error, unless it is the caller's, and to\n"
-    "FILE with --log.\n";
+    "With --most-calls, a caller beyond N calls at once in DIR is told to call again\n"
+    "later (status 75). Messages for the sysop go to standard error, unless it is the\n"
+    "caller's, and to FILE with --log.\n";
 
 namespace {
 
@@ -93,6 +95,8 @@ bool ReadOptions(int argc, char** argv, Options* options, std::string* fault) {
         failed(name + " needs a mode from 0600 to 0666 without execute bits, not '" + given + "'");
       else if (given != nullptr)
         options->fileMode = mode;
+    } else if (name == "--most-calls") {
+      options->mostCalls = number(0, 9999, options->mostCalls);
     } else if (name == "--reply-wait") {
       options->replyWaitMs = number(0, 60000, options->replyWaitMs);
     } else {

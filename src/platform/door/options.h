@@ -15,6 +15,7 @@ struct Options {
   long replyWaitMs = 2000;
   long closingWait = 60;  // --closing-wait: seconds the closing screen is kept at most
   long fileMode = 0600;   // --file-mode: the application's mode, less the umask
+  long mostCalls = 0;     // --most-calls: calls at once in the folder; 0: no limit
 };
 
 extern const char kUsage[];
