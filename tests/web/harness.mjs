@@ -240,5 +240,6 @@ export async function checkComplete(run, script) {
   check(seen.length === lines.length - 1 && lines.slice(0, -1).every(same) && !/[\u266a\u25d9]/.test(shown),
     `the file shown as ${JSON.stringify(shown)}\nnot its lines ${JSON.stringify(lines)}`);
   check((await run.status()).includes('complete'), `status line: ${await run.status()}`);
+  check(!(await run.page.isVisible('.morvisk-framed')), 'on its own page the form speaks of a frame');
   return file.bytes;
 }

@@ -1,6 +1,6 @@
 // The host page's keys: the focus, what the form takes and what it leaves to the site, keys typed while
 // it loads.
-import { kWait, recordSaid, until, replayPicture, check, waitForPicture } from '../harness.mjs';
+import { kExample, kWait, recordSaid, until, replayPicture, check, waitForPicture } from '../harness.mjs';
 
 export default {
   async embedded_in_another_page(run) {
@@ -174,15 +174,25 @@ export default {
   },
 
   async framed_page_leaves_the_host_focus(run) {
-    // index.html in another site's frame, beside the site's autofocused search
-    // box: the form takes no focus at load, and the visitor's keys stay the site's.
+    // index.html in another site's sandboxed frame (no downloads, no dialogs),
+    // beside the site's autofocused search box: the form takes no focus at load,
+    // and the visitor's keys stay the site's. A whole run there: the page says
+    // where the file's text is should the download be refused, and "Run again"
+    // asks without a dialog.
     await run.site('framing.html', '<!doctype html><link rel="icon" href="data:,"><input id="search" autofocus>' +
-      '<iframe src="index.html" width="800" height="600"></iframe>');
+      '<iframe src="index.html" width="800" height="600" sandbox="allow-scripts allow-same-origin"></iframe>');
     await run.open();
     const frame = run.page.frames().find(each => each !== run.page.mainFrame());
     await frame.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: kWait });
     await run.page.keyboard.type('abc');
     const focus = await run.page.evaluate(() => ({ id: document.activeElement.id, value: document.getElementById('search').value }));
     check(focus.id === 'search' && focus.value === 'abc', `with the form in a frame the host's search box has ${JSON.stringify(focus)}`);
+    await frame.click('.morvisk-screen');
+    await run.type(kExample);
+    await frame.waitForSelector('[data-morvisk][data-state=ended]', { timeout: kWait });
+    check(await frame.isVisible('.morvisk-framed'), 'in a frame the page says nothing of a refused download');
+    await frame.click('.morvisk-again');
+    await frame.click('.morvisk-again');
+    await frame.waitForSelector('[data-morvisk][data-state=waiting]', { timeout: kWait });
   },
 };

@@ -139,7 +139,7 @@ export default {
   async finished_application_kept(run) {
     // A complete run's file is kept until it is downloaded or the site takes it:
     // the download is the first Tab stop after the form, and both "Run again" and
-    // leaving the page ask first; refused, the file stays.
+    // leaving the page ask first; unanswered or refused, the file stays.
     const dialogs = run.dialogs(false);
     await run.open();
     await run.state('waiting');
@@ -149,24 +149,31 @@ export default {
     await run.page.keyboard.press('Tab');
     const first = await run.page.evaluate(() => document.activeElement.className);
     check(first === 'morvisk-download', `the first Tab stop after the form is ${first}`);
+    // "Run again" asks on the page (a guest's frame may refuse dialogs), leaving asks the browser's way.
     await run.page.click('.morvisk-again');
+    const asked = await run.page.evaluate(() => [document.querySelector('.morvisk-again').textContent,
+      document.querySelector('.morvisk-status').textContent]);
+    check(asked[0] === 'Run again, losing ab-app.nfo' && asked[1].includes('not downloaded yet'),
+      `with the file not downloaded, Run again says ${JSON.stringify(asked)}`);
     await run.page.evaluate(() => location.reload());
-    for (const deadline = Date.now() + kWait; dialogs.length < 2 && Date.now() < deadline;)
+    for (const deadline = Date.now() + kWait; dialogs.length < 1 && Date.now() < deadline;)
       await new Promise(resolve => setTimeout(resolve, 10));
-    check(dialogs.join() === 'confirm,beforeunload', `with the file not downloaded: ${dialogs.join() || 'no question'}`);
-    check(await run.page.isVisible('.morvisk-file') && (await run.status()).includes('complete'),
-      'the file is gone after the questions were refused');
+    check(dialogs.join() === 'beforeunload', `leaving with the file not downloaded: ${dialogs.join() || 'no question'}`);
+    check(await run.page.isVisible('.morvisk-file') && run.page.url().endsWith('/'), 'the file is gone after leaving was refused');
     await run.download();
+    const after = await run.page.evaluate(() => [document.querySelector('.morvisk-again').textContent,
+      document.querySelector('.morvisk-status').textContent]);
+    check(after[0] === 'Run again' && after[1].includes('complete'), `once downloaded: ${JSON.stringify(after)}`);
     await run.page.click('.morvisk-again');
     await run.state('waiting');
-    check(dialogs.length === 2, `a downloaded file asked ${dialogs.slice(2).join()}`);
+    check(dialogs.length === 1, `a downloaded file asked ${dialogs.slice(1).join()}`);
     // A site that takes the file says so, and then nothing asks.
     await run.page.evaluate(() => document.addEventListener('morvisk-application', event => event.preventDefault()));
     await run.type(kExample);
     await run.state('ended');
     await run.page.click('.morvisk-again');
     await run.state('waiting');
-    check(dialogs.length === 2, `a file the site took asked ${dialogs.slice(2).join()}`);
+    check(dialogs.length === 1, `a file the site took asked ${dialogs.slice(1).join()}`);
   },
 
   async single_file_from_disk(run) {

@@ -29,6 +29,12 @@ function makeParts(root) {
     again: make('button', 'morvisk-again', root, { type: 'button' }),
   };
   parts.download = make('a', 'morvisk-download', parts.fileBox);
+  // In another site's frame the download may be refused without a word (a
+  // sandbox without allow-downloads): the page says where the text is.
+  parts.framed = make('p', 'morvisk-framed', parts.fileBox);
+  parts.framed.textContent = 'If the download does not start (the site around this form may forbid it), ' +
+    'the file\u2019s text is below, to copy.';
+  showPart(parts.framed, !onTop());
   // A pre's own label is not read: each is a region of that name.
   parts.closing = make('pre', 'morvisk-closing', parts.fileBox, { role: 'region',
     'aria-label': 'What the closing screen said' });
@@ -151,10 +157,25 @@ function start(root, options) {
       event.returnValue = '';
     }
   });
-  form.listen(parts.download, 'click', () => { saved = true; });
+  // "Run again" with the file not yet saved asks on the page itself, as a guest
+  // may not open a dialog (a sandboxed frame refuses them): the first press says
+  // what would be lost, and only a second one runs the form anew.
+  let askedAgain = false;
+  function askAgain(asking) {
+    askedAgain = asking;
+    again.textContent = asking ? 'Run again, losing ' + fileName : 'Run again';
+    if (asking) status.textContent = fileName + ' is not downloaded yet: download it first, or press "Run again" ' +
+      'once more to run the form anew and lose it.';
+  }
+  form.listen(parts.download, 'click', () => {
+    saved = true;
+    if (askedAgain) status.textContent = describe(0, '', fileName);
+    askAgain(false);
+  });
 
   form.listen(again, 'click', () => {
-    if (!saved && !confirm(fileName + ' is not downloaded yet. Run the form again, and lose it?')) return;
+    if (!saved && !askedAgain) return askAgain(true);
+    askAgain(false);
     saved = true;
     showPart(again, false);
     files.withdraw();
