@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""The door on standard I/O, crashing in the middle of a call or ending it: the
-board's pseudo-terminal gets its modes back and its descriptors blocking again,
-for whatever the board runs next on the caller's line. A crash by each signal
-the give-back answers, and an Escape, at the first key wait.
+"""The door on standard I/O under signals.
 
-  door_crash_test.py MORVISK
+  door_signals_test.py MORVISK crash   crashing in the middle of a call (SIGSEGV,
+      SIGABRT, SIGBUS) or ending it (an Escape), at the first key wait: the board's
+      pseudo-terminal gets its modes back and its descriptors blocking again, for
+      whatever the board runs next on the caller's line.
+  door_signals_test.py MORVISK start   SIGINT while the door still asks a caller's
+      terminal that answers nothing (two seconds): the Ctrl-Break is the run's,
+      which ends at once, where a reset once cleared it and the form came.
 """
 import fcntl
 import os
@@ -17,9 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from door_caller import Door  # noqa: E402
 
 
-def main():
-    morvisk = sys.argv[1]
-    failures = []
+def crashes(morvisk, failures):
     for crash in (signal.SIGSEGV, signal.SIGABRT, signal.SIGBUS, None):
         name = crash.name if crash else "an Escape"
         with tempfile.TemporaryDirectory(prefix="morvisk door crash ") as folder:
@@ -44,10 +45,35 @@ def main():
                     failures.append("%s: standard I/O left non-blocking" % name)
             finally:
                 door.close()
+
+
+def ctrl_c_at_start(morvisk, failures):
+    with tempfile.TemporaryDirectory(prefix="morvisk door start ") as folder:
+        door = Door(morvisk, folder, "pty", caller_options={"answer": False})
+        try:
+            if not door.caller.wait_for(lambda out: b"\x1b[6n" in out):
+                failures.append("the door never asks the caller's terminal")
+                return
+            door.process.send_signal(signal.SIGINT)
+            status = door.wait(60)
+            if status is None:
+                failures.append("the door still runs a minute after the Ctrl-C")
+            if b"Handle:" in door.caller.snapshot():
+                failures.append("the form came after the Ctrl-C")
+            if termios.tcgetattr(door.slave) != door.modes_before:
+                failures.append("the line's modes are not back")
+        finally:
+            door.close()
+
+
+def main():
+    morvisk, subject = sys.argv[1:3]
+    failures = []
+    {"crash": crashes, "start": ctrl_c_at_start}[subject](morvisk, failures)
     for failure in failures:
         print("FAIL:", failure)
     if not failures:
-        print("every crash and end gave the line back")
+        print("the door kept to its line under every signal")
     return 1 if failures else 0
 
 
