@@ -7,6 +7,8 @@ usage: console_test.py MORVISK_EXE WINE_PREFIX SCENARIO
   example   the example typed: its exact file, status 0, the file's place said
   ctrl_c    Ctrl-C (as wine delivers it, a SIGINT): the PC's Ctrl-Break, status 255
   small     a window of 60 x 20: the notice instead of the form, then Ctrl-C
+  typed_early  20 keys typed during the opening effects: the PC's key buffer
+            keeps 15, which the first field then shows; then Ctrl-C
 Escape is not among them: wine's console waits on a lone ESC from its terminal
 for the rest of a sequence, so it never reaches the program as a key.
 """
@@ -19,16 +21,18 @@ import struct
 import sys
 import tempfile
 import termios
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 import pyte  # noqa: E402
 from example_run import EXAMPLE_FILE, EXAMPLE_TYPED  # noqa: E402
-from waits import WaitTimeout, wait_until  # noqa: E402
+from waits import CEILING, WaitTimeout, wait_until  # noqa: E402
 from wine import WINE, Wine  # noqa: E402
 
 NOTICE = "this window is 60 x 20."
+OPENING_EFFECTS_S = 1.0  # the wipe and the fades before the first key wait, at the least
 FIRST_FIELD = (8, 8)  # 0-based column and row of the Handle field's first cell
 failures = []
 
@@ -88,7 +92,19 @@ if __name__ == "__main__":
     with tempfile.TemporaryDirectory(prefix="morvisk console ") as folder:
         console = Console(MORVISK, PREFIX, folder, *((60, 20) if SCENARIO == "small" else (80, 25)))
         try:
-            if SCENARIO == "small":
+            if SCENARIO == "typed_early":
+                start = time.monotonic()
+                select.select([console.fd], [], [], CEILING)  # the console taken: the effects begin
+                os.write(console.fd, b"abcdefghijklmnopqrst")
+                if time.monotonic() - start > OPENING_EFFECTS_S:
+                    # They may have come at the first key wait, where all 20 count.
+                    print("skipped: the keys came %.2f s after the start" % (time.monotonic() - start))
+                    console.kill()
+                    sys.exit(77)
+                wait_until(lambda: console.pump() or console.screen.display[FIRST_FIELD[1]].startswith(
+                    "Handle:[Abcdefghijklmno.") and console.screen.cursor.x == FIRST_FIELD[0] + 15,
+                           "the 15 keys the buffer kept, in the first field", shown=lambda _: console.text())
+            elif SCENARIO == "small":
                 wait_until(lambda: console.pump() or NOTICE in console.text(), "the notice", shown=lambda _: console.text())
             else:
                 wait_until(console.at_first_field, "the form at its first field", shown=lambda _: console.text())
@@ -100,7 +116,7 @@ if __name__ == "__main__":
                 check(console.status == 0, "status %s, not 0" % console.status)
                 wait_until(lambda: console.pump() or "morvisk: wrote ab-app.nfo in " in console.text(),
                            "the file's place said", timeout=5, shown=lambda _: console.text())
-            elif SCENARIO in ("ctrl_c", "small"):
+            elif SCENARIO in ("ctrl_c", "small", "typed_early"):
                 os.kill(console.pid, signal.SIGINT)
                 wait_until(console.ended, "the end of the run", shown=lambda _: console.text())
                 check(console.status == 255, "status %s, not 255" % console.status)
