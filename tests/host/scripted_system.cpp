@@ -149,8 +149,9 @@ host::Ready ScriptedSystem::Wait(const host::WaitOn&, host::TimePoint until, boo
   host::Ready ready;
   ready.input = !link_.arrived.empty() || link_.gone;
   ready.room = forRoom && !link_.behind;
-  // Woken by a signal alone, again and again, is a host that never takes it.
-  if (ready.input || ready.room)
+  // Woken by a signal alone or by a link long gone, again and again, is a host
+  // that never takes it.
+  if (!link_.arrived.empty() || ready.room)
     emptyWaits_ = 0;
   else if (++emptyWaits_ > kMostEmptyWaits)
     throw Spinning{};

@@ -23,8 +23,11 @@ std::string KeyName(int character) {
   return "<" + std::to_string(character) + ">";
 }
 
-Story::Story(const ansi::TerminalProfile& profile, int escapeTimeoutMs)
-    : renderer(profile), decoder(profile, escapeTimeoutMs), host(test_support::PC, screen, keySource, system) {
+Story::Story(const ansi::TerminalProfile& profile, int escapeTimeoutMs, Sides sides)
+    : renderer(profile),
+      decoder(profile, escapeTimeoutMs),
+      host(test_support::PC, sides == Sides::kAnsi ? static_cast<host::Screen&>(screen) : recordingScreen,
+           sides == Sides::kAnsi ? static_cast<host::KeySource&>(keySource) : recordingKeys, system) {
   emulated::ResetMachine(test_support::PC);
   emulated::Attach(test_support::PC, host);
 }

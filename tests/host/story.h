@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/recording_sides.h"
 #include "host/scripted_system.h"
 #include "platform/ansi/frame_renderer.h"
 #include "platform/ansi/key_decoder.h"
@@ -31,6 +32,10 @@ Step ChangeScreen();
 std::vector<Step> Pauses(int count, int ms);
 std::vector<Step> Then(std::vector<Step> first, const std::vector<Step>& second);
 
+// What the host draws on and reads from: the ANSI terminal over the link, or
+// the recording screen and keys.
+enum class Sides { kAnsi, kRecording };
+
 enum class Ending {
   kProgramDone,  // every step ran
   kStopped,      // the host stopped the run (a limit, a signal, a hang-up)
@@ -41,7 +46,8 @@ enum class Ending {
 class Story {
  public:
   explicit Story(const ansi::TerminalProfile& profile = ansi::XtermProfile(ansi::ColourMode::kTrueColour, true),
-                 int escapeTimeoutMs = ansi::kDefaultEscapeTimeoutMs);
+                 int escapeTimeoutMs = ansi::kDefaultEscapeTimeoutMs, Sides sides = Sides::kAnsi);
+  explicit Story(Sides sides) : Story(ansi::XtermProfile(ansi::ColourMode::kTrueColour, true), ansi::kDefaultEscapeTimeoutMs, sides) {}
 
   // Starts the host (once) and runs the steps until the last or until the run
   // stops; events must be added first.
@@ -58,6 +64,8 @@ class Story {
   ansi::KeyDecoder decoder;
   host::AnsiScreen screen{renderer, link};
   host::AnsiKeys keySource{decoder, link};
+  RecordingScreen recordingScreen{link};
+  RecordingKeys recordingKeys{link};
   host::LiveHost host;
 
  private:
