@@ -2,7 +2,6 @@
 
 #include <limits.h>
 #include <poll.h>
-#include <signal.h>
 
 #include "platform/host/signals.h"
 
@@ -19,7 +18,7 @@ Ready PosixSystem::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
   // The signal handlers write to the wake pipe, so a signal ends the wait without
   // a signal mask to juggle (ppoll is not on every POSIX system).
   struct pollfd fds[3] = {{static_cast<int>(on.input.value), POLLIN, 0},
-                          {SignalWakeFd(), POLLIN, 0},
+                          {static_cast<int>(SignalWake().value), POLLIN, 0},
                           {static_cast<int>(on.output.value), POLLOUT, 0}};
   Ready ready;
   if (poll(fds, forRoom ? 3 : 2, timeout) <= 0) return ready;
@@ -28,19 +27,11 @@ Ready PosixSystem::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
   return ready;
 }
 
-Signals PosixSystem::TakeSignals() {
-  DrainSignalWake();
-  Signals signals;
-  signals.ending = EndingSignal();
-  signals.stop = TakeStopRequest();
-  signals.continued = TakeContinued();
-  signals.resized = TakeResized();
-  return signals;
-}
+Signals PosixSystem::TakeSignals() { return host::TakeSignals(); }
 
 void PosixSystem::ClearWake() { DrainSignalWake(); }
 
-void PosixSystem::HangUp() { host::EndAsSignal(SIGHUP); }
+void PosixSystem::HangUp() { EndAsHangUp(); }
 
 void PosixSystem::StopProcess() {
   host::StopProcess();

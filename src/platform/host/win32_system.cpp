@@ -1,0 +1,36 @@
+// The live host's system on Windows; see win32_system.h.
+#include "platform/host/win32_system.h"
+
+#include <windows.h>
+
+#include "platform/host/signals.h"
+
+namespace host {
+
+Ready Win32System::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
+  DWORD timeout = INFINITE;
+  if (until != TimePoint::max()) {
+    const TimePoint now = Now();
+    // Rounded up: waking before the deadline would only come back to wait again.
+    const auto left = until > now ? std::chrono::ceil<std::chrono::milliseconds>(until - now).count() : 0;
+    timeout = left < INFINITE ? static_cast<DWORD>(left) : INFINITE - 1;
+  }
+  // The control handler sets the stop event, so a Ctrl-C or a closed window ends
+  // the wait as a signal's byte in the wake pipe does on POSIX.
+  HANDLE handles[3] = {reinterpret_cast<HANDLE>(on.input.value), reinterpret_cast<HANDLE>(SignalWake().value),
+                       reinterpret_cast<HANDLE>(on.output.value)};
+  const DWORD count = forRoom && on.output.value != -1 ? 3 : 2;
+  const DWORD woken = WaitForMultipleObjects(count, handles, FALSE, timeout);
+  Ready ready;
+  ready.input = woken == WAIT_OBJECT_0;
+  ready.room = count == 3 && woken == WAIT_OBJECT_0 + 2;
+  return ready;
+}
+
+Signals Win32System::TakeSignals() { return host::TakeSignals(); }
+
+void Win32System::ClearWake() { DrainSignalWake(); }
+
+void Win32System::HangUp() { EndAsHangUp(); }
+
+}  // namespace host
