@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ansi/terminal_profile.h"
-#include "platform/host/posix_system.h"
+#include "platform/host/real_system.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(PaletteQuery, SettableOnlyWhereAllSixteenEntriesAnswerBeforeTheAttributes) 
   };
   for (const auto& c : cases) {
     ScriptedTerminal terminal(c.answers);
-    host::PosixSystem system;
+    host::RealSystem system;
     ansi::KeyDecoder decoder(ansi::XtermProfile(ansi::ColourMode::kStandard16, true));
     std::vector<emulated::Key> typed;
     EXPECT_EQ(terminal::TakePalette(terminal, system, decoder, "xterm", typed), c.control) << c.name;
@@ -86,7 +86,7 @@ TEST(PaletteQuery, SettableOnlyWhereAllSixteenEntriesAnswerBeforeTheAttributes) 
 TEST(PaletteQuery, TheLinuxConsoleIsNotAsked) {
   for (const char* term : {"linux", "linux-16color"}) {
     ScriptedTerminal terminal({});
-    host::PosixSystem system;
+    host::RealSystem system;
     ansi::KeyDecoder decoder(ansi::XtermProfile(ansi::ColourMode::kStandard16, true));
     std::vector<emulated::Key> typed;
     EXPECT_EQ(terminal::TakePalette(terminal, system, decoder, term, typed), ansi::PaletteControl::kLinuxConsole) << term;

@@ -38,7 +38,7 @@
 #include "platform/host/ansi_screen.h"
 #include "platform/host/live_host.h"
 #include "platform/host/live_run.h"
-#include "platform/host/posix_system.h"
+#include "platform/host/real_system.h"
 #include "platform/host/signals.h"
 
 namespace door {
@@ -97,7 +97,7 @@ CallOutcome RunCall(const Options& options, const DropFile& drop, emulated::Mach
   settings.fileInPlace = reports.fileInPlace;
   CallLimits limits(std::move(settings));
 
-  host::PosixSystem system;
+  host::RealSystem system;
   host::AnsiScreen screen(renderer, link);
   host::AnsiKeys keys(decoder, link);
   host::LiveHost host(pc, screen, keys, system);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/door/telnet.h"
-#include "platform/host/posix_system.h"
+#include "platform/host/real_system.h"
 #include "platform/host/terminal_query.h"
 
 namespace door {
@@ -70,7 +70,7 @@ Settled SettleTerminal(Link& link, ansi::KeyDecoder& decoder, const Options& opt
   if (poll(&waiting, 1, 0) > 0) reported = TakeWaitingInput(link, decoder, &settled);
   // Terminals answer in order, so once the cursor report is in, an attributes
   // answer has come or never will.
-  host::PosixSystem system;
+  host::RealSystem system;
   if (!ask.empty())
     host::AskTerminal(link, system, decoder, ask, std::chrono::milliseconds(reported ? 0 : options.replyWaitMs),
                       [&](const ansi::TerminalReply& reply) { return TakeReply(reply, &settled); }, settled.typed);

@@ -1,4 +1,5 @@
-#include "platform/host/posix_system.h"
+// The live host's system on POSIX: poll, and Ctrl-Z's stop; see real_system.h.
+#include "platform/host/real_system.h"
 
 #include <limits.h>
 #include <poll.h>
@@ -7,7 +8,7 @@
 
 namespace host {
 
-Ready PosixSystem::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
+Ready RealSystem::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
   int timeout = -1;
   if (until != TimePoint::max()) {
     const TimePoint now = Now();
@@ -27,13 +28,7 @@ Ready PosixSystem::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
   return ready;
 }
 
-Signals PosixSystem::TakeSignals() { return host::TakeSignals(); }
-
-void PosixSystem::ClearWake() { DrainSignalWake(); }
-
-void PosixSystem::HangUp() { EndAsHangUp(); }
-
-void PosixSystem::StopProcess() {
+void RealSystem::StopProcess() {
   host::StopProcess();
   TakeContinued();  // the continue that ended this stop is no one else's
 }

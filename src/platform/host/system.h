@@ -1,6 +1,6 @@
 // What the live host asks of the system it runs on: the time, a wait on its
-// input, and the signals that came. The terminal and the door pass the
-// real one (PosixSystem); tests pass a scripted one, so that the host's rules
+// input, and the signals that came. The terminal, the door and the console pass
+// the real one (RealSystem); tests pass a scripted one, so that the host's rules
 // run as short stories without real time or real signals.
 #pragma once
 #include <chrono>

@@ -1,5 +1,6 @@
-// The live host's system on Windows; see win32_system.h.
-#include "platform/host/win32_system.h"
+// The live host's system on Windows: WaitForMultipleObjects, and no Ctrl-Z; see
+// real_system.h.
+#include "platform/host/real_system.h"
 
 #include <windows.h>
 
@@ -7,7 +8,7 @@
 
 namespace host {
 
-Ready Win32System::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
+Ready RealSystem::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
   DWORD timeout = INFINITE;
   if (until != TimePoint::max()) {
     const TimePoint now = Now();
@@ -27,10 +28,7 @@ Ready Win32System::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
   return ready;
 }
 
-Signals Win32System::TakeSignals() { return host::TakeSignals(); }
-
-void Win32System::ClearWake() { DrainSignalWake(); }
-
-void Win32System::HangUp() { EndAsHangUp(); }
+// Windows has no Ctrl-Z that stops a process: never asked.
+void RealSystem::StopProcess() {}
 
 }  // namespace host

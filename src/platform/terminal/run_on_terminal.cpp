@@ -22,7 +22,7 @@
 #include "platform/host/ansi_screen.h"
 #include "platform/host/live_host.h"
 #include "platform/host/live_run.h"
-#include "platform/host/posix_system.h"
+#include "platform/host/real_system.h"
 #include "platform/host/signals.h"
 #include "platform/terminal/features.h"
 #include "platform/terminal/local_terminal.h"
@@ -109,7 +109,7 @@ int RunOnTerminal() {
     return Refuse("cannot set the terminal's modes");
   }
   terminal::LocalTerminal connection;
-  host::PosixSystem system;
+  host::RealSystem system;
   // With 16 colours, the terminal's own would flatten the PC's shades and its
   // fades: where the palette can be set, it shows the PC's.
   std::vector<emulated::Key> typed;
