@@ -12,29 +12,11 @@ namespace console {
 
 static HANDLE Input = INVALID_HANDLE_VALUE, Output = INVALID_HANDLE_VALUE;  // the console's own
 static HANDLE Screen = INVALID_HANDLE_VALUE;  // the screen buffer of the run
-static HANDLE Stop;
 static DWORD SavedInputMode;
-static volatile LONG Taken, Closing;
+static volatile LONG Taken;
 static CHAR_INFO Shown[emulated::kRows][emulated::kColumns];
 static bool ShownValid;
 static int ShownColumns, ShownRows;
-
-// Ctrl-C and Ctrl-Break are the PC's Ctrl-Break; a closed window (or the end of
-// the session) gives the console back before the few seconds Windows allows.
-static BOOL WINAPI OnControl(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      emulated::RaiseBreak();
-      SetEvent(Stop);
-      return TRUE;
-    default:
-      InterlockedExchange(&Closing, 1);
-      SetEvent(Stop);
-      GiveConsoleBack();
-      return FALSE;  // Windows ends the process as it would have
-  }
-}
 
 bool TakeConsole() {
   Input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -43,11 +25,9 @@ bool TakeConsole() {
                        OPEN_EXISTING, 0, nullptr);
   if (Input == INVALID_HANDLE_VALUE || Output == INVALID_HANDLE_VALUE || !GetConsoleMode(Input, &SavedInputMode))
     return false;
-  Stop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   Screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      CONSOLE_TEXTMODE_BUFFER, nullptr);
-  if (Stop == nullptr || Screen == INVALID_HANDLE_VALUE) return false;
-  SetConsoleCtrlHandler(OnControl, TRUE);
+  if (Screen == INVALID_HANDLE_VALUE) return false;
   // Keys as events, Ctrl-C among them, no echo, no line editing, no mouse selection.
   SetConsoleMode(Input, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
   SetConsoleActiveScreenBuffer(Screen);
@@ -65,8 +45,6 @@ void GiveConsoleBack() {
 }
 
 HANDLE InputHandle() { return Input; }
-HANDLE StopEvent() { return Stop; }
-bool WindowClosing() { return Closing != 0; }
 
 void WindowSize(int* columns, int* rows) {
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -79,13 +57,12 @@ void WindowSize(int* columns, int* rows) {
   *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
-void ReadKeys(std::vector<emulated::Key>& keys, bool* resized) {
+void ReadKeys(std::vector<emulated::Key>& keys) {
   INPUT_RECORD records[64];
   DWORD count = 0;
   while (GetNumberOfConsoleInputEvents(Input, &count) && count > 0 &&
          ReadConsoleInputW(Input, records, 64, &count) && count > 0) {
     for (DWORD i = 0; i < count; ++i) {
-      if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) *resized = true;
       if (records[i].EventType != KEY_EVENT || !records[i].Event.KeyEvent.bKeyDown) continue;
       const KEY_EVENT_RECORD& event = records[i].Event.KeyEvent;
       emulated::Key key;

@@ -17,18 +17,14 @@ bool TakeConsole();
 // and from the console's control handler.
 void GiveConsoleBack();
 
-// Waited on for input and for the stop that a Ctrl-C, a Ctrl-Break or a closed
-// window makes: the console's input, and the stop event.
+// Waited on for input.
 HANDLE InputHandle();
-HANDLE StopEvent();
-// The run ends as the closed window asks (0 while it goes on).
-bool WindowClosing();
 // The console's window: columns and rows.
 void WindowSize(int* columns, int* rows);
 
-// The keys that the console input holds now (WINDOW_BUFFER_SIZE events set
-// *resized); never waits.
-void ReadKeys(std::vector<emulated::Key>& keys, bool* resized);
+// The keys that the console input holds now, the other events dropped; never
+// waits. A new window size the live host asks after each input.
+void ReadKeys(std::vector<emulated::Key>& keys);
 
 // Shows pc's screen in the window's middle, in the console's 16 colours: each
 // of the PC's 16 the nearest of black and the standard colours of its own hue,

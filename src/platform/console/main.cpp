@@ -6,9 +6,12 @@
 #include <string>
 
 #include "platform/console/console.h"
-#include "platform/console/console_host.h"
+#include "platform/console/console_screen.h"
 #include "platform/files/run_folder.h"
 #include "platform/files/standard_output.h"
+#include "platform/host/live_host.h"
+#include "platform/host/live_run.h"
+#include "platform/host/real_system.h"
 
 namespace {
 
@@ -57,20 +60,18 @@ int main(int argc, char** argv) {
     const std::string message = "cannot write the application file in " + folder + ": " + files::ErrorText(error);
     return Refuse(message.c_str());
   }
-  if (!console::TakeConsole()) {
+  // The control handler first, so that a closed window gives the console back
+  // from the moment it is taken.
+  emulated::Machine pc;
+  if (!host::ArmLiveRun(pc, console::GiveConsoleBack) || !console::TakeConsole()) {
     console::GiveConsoleBack();
     return Refuse("the form needs a console window (morvisk-replay.exe runs it from a key script)");
   }
-  emulated::Machine pc;
-  emulated::ResetMachine(pc);
-  console::ConsoleHost host(pc);
-  int status;
-  try {
-    host.Start();
-    status = emulated::RunProgramOnEmulatedPC(pc, host, runFolder);
-  } catch (const emulated::RunStopped&) {
-    status = emulated::kStoppedWaiting;
-  }
+  console::ConsoleScreen screen;
+  console::ConsoleKeys keys;
+  host::RealSystem system;
+  host::LiveHost host(pc, screen, keys, system);
+  const int status = host::RunLive(host, {}, runFolder);
   console::GiveConsoleBack();
   if (const std::string written = emulated::WrittenFileName(); !written.empty())
     fprintf(stderr, "morvisk: wrote %s in %s\n", written.c_str(), folder.c_str());

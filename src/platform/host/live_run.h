@@ -1,5 +1,5 @@
-// A run of the program live over a connection, from its start-up to its end: the
-// one sequence of the terminal and the door.
+// A run of the program live, from its start-up to its end: the one sequence of
+// the terminal, the door and the Windows console.
 #pragma once
 #include <vector>
 
