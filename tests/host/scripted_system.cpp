@@ -167,7 +167,7 @@ host::Signals ScriptedSystem::TakeSignals() {
 }
 
 void ScriptedSystem::HangUp() {
-  if (signals_.ending == 0) signals_.ending = SIGHUP;
+  if (signals_.ending == 0) signals_.ending = kHangUpEnding;
 }
 
 void ScriptedSystem::StopProcess() {

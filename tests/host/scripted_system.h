@@ -16,6 +16,10 @@ namespace hosttest {
 
 using Ms = std::chrono::milliseconds;
 
+// What a hang-up ends the run with, as the real systems have it: SIGHUP's
+// number, which Windows lacks.
+constexpr int kHangUpEnding = 1;
+
 // Thrown when the host would wait for ever: nothing is left in the story.
 struct StoryOver {};
 // Thrown when the host asks again and again at one moment with nothing new: it

@@ -47,7 +47,7 @@ TEST(OwnSides, TheHostDrawsAndReadsThroughThemAsThroughATerminal) {
     EXPECT_EQ(story.Run(row.program), row.ending);
     EXPECT_EQ(story.Trace(), row.trace);
     EXPECT_EQ(story.recordingScreen.log, row.screen);
-    EXPECT_EQ(story.system.TakeSignals().ending, row.ending == Ending::kStopped ? SIGHUP : 0);
+    EXPECT_EQ(story.system.TakeSignals().ending, row.ending == Ending::kStopped ? kHangUpEnding : 0);
   }
 }
 

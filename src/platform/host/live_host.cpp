@@ -1,4 +1,4 @@
-// Frames, keys, pauses and signals for a run over a live connection.
+// Frames, keys, pauses and signals for a live run.
 #include "platform/host/live_host.h"
 
 namespace host {
