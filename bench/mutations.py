@@ -121,7 +121,8 @@ def run_tests(regex):
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if "No tests were found" in result.stdout:
         return None
-    failed = re.findall(r"^\s*\d+ - (\S+) \(", result.stdout, re.MULTILINE)
+    # A parametrised test's line goes on with "# GetParam() = ...", not its status.
+    failed = re.findall(r"^\s*\d+ - (\S+) ", result.stdout, re.MULTILINE)
     if result.returncode != 0 and not failed:
         failed = ["(ctest failed: see its output)"]
     return failed
