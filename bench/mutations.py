@@ -115,17 +115,27 @@ def build():
     return result.returncode == 0, result.stdout
 
 
+def listed(output, heading):
+    """The tests ctest lists under heading ("FAILED", "did not run")."""
+    names = []
+    for section in re.split(r"^The following tests ", output, flags=re.MULTILINE)[1:]:
+        if section.startswith(heading):
+            # A parametrised test's line goes on with "# GetParam() = ...", not its status.
+            names += re.findall(r"^\s*\d+ - (\S+) ", section, re.MULTILINE)
+    return names
+
+
 def run_tests(regex):
-    """The names of the failed tests, or None when the regex names none."""
+    """The names of the failed tests and of the skipped ones, or None when the regex names none."""
     result = subprocess.run(["ctest", "--test-dir", BUILD, "-R", regex, "-j", JOBS, "--timeout", TEST_TIMEOUT],
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if "No tests were found" in result.stdout:
         return None
-    # A parametrised test's line goes on with "# GetParam() = ...", not its status.
-    failed = re.findall(r"^\s*\d+ - (\S+) ", result.stdout, re.MULTILINE)
+    failed = listed(result.stdout, "FAILED")
     if result.returncode != 0 and not failed:
         failed = ["(ctest failed: see its output)"]
-    return failed
+    ran = re.findall(r"Test +#\d+: (\S+) ", result.stdout)
+    return failed, listed(result.stdout, "did not run"), ran
 
 
 def mutate(row):
@@ -148,7 +158,13 @@ def mutate(row):
             os.remove(JOURNAL)
     if failed is None:
         return "stale", f"no test matches {row['tests']}"
-    return ("caught", ", ".join(failed)) if failed else ("survived", f"{row['tests']} all passed")
+    failed, skipped, ran = failed
+    if failed:
+        return "caught", ", ".join(failed)
+    if skipped and len(skipped) == len(ran):
+        # A test skipped for want of a tool catches nothing: the row was not tried.
+        return "stale", f"its tests were skipped on this machine: {', '.join(skipped)}"
+    return "survived", f"{row['tests']} all passed" + (f" (skipped: {', '.join(skipped)})" if skipped else "")
 
 
 def main():
@@ -174,7 +190,7 @@ def run(rows):
         print("the unchanged tree does not build")
         return 2
     for regex in sorted({row["tests"] for row in rows}):
-        failed = run_tests(regex)
+        failed = (run_tests(regex) or ([], [], []))[0]
         if failed:
             print(f"the unchanged tree fails {regex}: {', '.join(failed)}")
             return 2
