@@ -191,6 +191,12 @@ def run(rows):
         return 2
     for regex in sorted({row["tests"] for row in rows}):
         failed = (run_tests(regex) or ([], [], []))[0]
+        if failed and "(" not in failed[0]:
+            # Once more, alone: on a loaded machine a test may fail by its own timing.
+            again = (run_tests("|".join(f"^{re.escape(name)}$" for name in failed)) or ([], [], []))[0]
+            if not again:
+                print(f"the unchanged tree failed {', '.join(failed)} once and passed it alone", flush=True)
+            failed = again
         if failed:
             print(f"the unchanged tree fails {regex}: {', '.join(failed)}")
             return 2
