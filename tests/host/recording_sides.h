@@ -37,6 +37,7 @@ class RecordingKeys : public host::KeySource {
   explicit RecordingKeys(ScriptedLink& link) : link_(link) {}
   host::WaitHandle Input() const override { return link_.Input(); }
   bool Read(std::vector<host::ArrivedKey>& keys, bool* arrived) override;
+  bool InputEnded() const override { return link_.InputEnded(); }
 
  private:
   ScriptedLink& link_;

@@ -44,6 +44,7 @@ Event Typed(int atMs, std::string bytes) {
   return event;
 }
 Event HangUp(int atMs) { return At(atMs, Event::Kind::kHangUp); }
+Event HalfCloses(int atMs) { return At(atMs, Event::Kind::kHalfClose); }
 Event EndSignal(int atMs, int signal) {
   Event event = At(atMs, Event::Kind::kEndSignal);
   event.signal = signal;
@@ -87,6 +88,9 @@ void ScriptedSystem::Happen(const Event& event) {
     case Event::Kind::kHangUp:
       link_.gone = true;
       break;
+    case Event::Kind::kHalfClose:
+      link_.ended = true;
+      break;
     case Event::Kind::kEndSignal:
       if (signals_.ending == 0) signals_.ending = event.signal;
       signalled_ = true;
@@ -122,18 +126,22 @@ void ScriptedSystem::Happen(const Event& event) {
   }
 }
 
-bool ScriptedSystem::Woken(bool forRoom) const {
-  return !link_.arrived.empty() || link_.gone || signalled_ || (forRoom && !link_.behind);
+bool ScriptedSystem::Woken(const host::WaitOn& on, bool forRoom) const {
+  return !link_.arrived.empty() || link_.gone || EndReadable(on) || signalled_ || (forRoom && !link_.behind);
 }
 
-host::Ready ScriptedSystem::Wait(const host::WaitOn&, host::TimePoint until, bool forRoom) {
+// An ended input waited on is readable at once, again and again, as a socket's
+// end of file is to poll.
+bool ScriptedSystem::EndReadable(const host::WaitOn& on) const { return link_.ended && on.input.value != -1; }
+
+host::Ready ScriptedSystem::Wait(const host::WaitOn& on, host::TimePoint until, bool forRoom) {
   for (;;) {
     // What has already happened first: a real poll returns at once for it.
     while (!events_.empty() && start_ + events_.front().at <= now_) {
       Happen(events_.front());
       events_.erase(events_.begin());
     }
-    if (Woken(forRoom)) break;
+    if (Woken(on, forRoom)) break;
     if (events_.empty() || start_ + events_.front().at > until) {
       if (until == host::TimePoint::max()) throw StoryOver{};
       if (until > now_) {
@@ -147,7 +155,7 @@ host::Ready ScriptedSystem::Wait(const host::WaitOn&, host::TimePoint until, boo
     now_ = start_ + events_.front().at;
   }
   host::Ready ready;
-  ready.input = !link_.arrived.empty() || link_.gone;
+  ready.input = !link_.arrived.empty() || link_.gone || EndReadable(on);
   ready.room = forRoom && !link_.behind;
   // Woken by a signal alone or by a link long gone, again and again, is a host
   // that never takes it.

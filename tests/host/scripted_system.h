@@ -30,8 +30,10 @@ class ScriptedSystem;
 
 class ScriptedLink : public host::Connection {
  public:
-  host::WaitHandle Input() const override { return {}; }
+  // Something to wait on until the input ends, as a socket is.
+  host::WaitHandle Input() const override { return {ended ? -1 : 0}; }
   bool Read(std::string& bytes) override;
+  bool InputEnded() const override { return ended; }
   bool Send(const std::string& bytes) override;
   bool Behind() const override { return behind; }
   bool Size(int* columns, int* rows) override;
@@ -40,6 +42,7 @@ class ScriptedLink : public host::Connection {
 
   std::string arrived;  // typed, not read yet
   bool gone = false;
+  bool ended = false;  // half-closed: no more bytes, sending still works
   bool behind = false;
   int columns = 80, rows = 24;
   std::vector<std::string> sent;
@@ -50,7 +53,7 @@ class ScriptedLink : public host::Connection {
 
 // One thing that happens at a moment of a story, counted from its start.
 struct Event {
-  enum class Kind { kBytes, kHangUp, kEndSignal, kStop, kContinued, kResize, kBehind, kDrained, kStall };
+  enum class Kind { kBytes, kHangUp, kHalfClose, kEndSignal, kStop, kContinued, kResize, kBehind, kDrained, kStall };
   Ms at{0};
   Kind kind = Kind::kBytes;
   std::string bytes;  // kBytes
@@ -62,6 +65,8 @@ struct Event {
 
 Event Typed(int atMs, std::string bytes);
 Event HangUp(int atMs);
+// The caller shuts down its sending side: end of file, while it still reads.
+Event HalfCloses(int atMs);
 Event EndSignal(int atMs, int signal = SIGTERM);
 Event StopFor(int atMs, int lastingMs);
 Event ContinuedBySomeoneElse(int atMs);
@@ -94,7 +99,8 @@ class ScriptedSystem : public host::System {
 
  private:
   void Happen(const Event& event);
-  bool Woken(bool forRoom) const;
+  bool Woken(const host::WaitOn& on, bool forRoom) const;
+  bool EndReadable(const host::WaitOn& on) const;
 
   ScriptedLink& link_;
   const host::TimePoint start_ = host::TimePoint{} + std::chrono::hours(1);

@@ -59,10 +59,18 @@ void Link::GiveBack() {
 
 bool Link::Read(std::string& data) {
   if (gone_) return false;
+  if (inputEnded_) return true;
   uint8_t bytes[4096];
   const ssize_t length = read(input_, bytes, sizeof bytes);
   if (length < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-  if (length <= 0) {  // end of file, EIO of a hung-up terminal, ECONNRESET
+  // A half-close (a script piping keys in, then shutting down its side): the
+  // keys sent before it are still the form's. A caller fully gone shows as a
+  // failed write soon after.
+  if (length == 0) {
+    inputEnded_ = true;
+    return true;
+  }
+  if (length < 0) {  // EIO of a hung-up terminal, ECONNRESET
     gone_ = true;
     return false;
   }

@@ -44,11 +44,12 @@ class Link : public host::Connection {
   void GiveBack() override;
 
   int InputFd() const { return input_; }
-  host::WaitHandle Input() const override { return {input_}; }
+  host::WaitHandle Input() const override { return {inputEnded_ ? -1 : input_}; }
   host::WaitHandle Output() const override { return {output_}; }
   bool Telnet() const { return telnet_; }
   // The data bytes that have arrived, appended to data; false once the caller is
-  // gone (end of file, a hang-up, a reset). Never blocks after a poll said readable.
+  // gone (a hang-up, a reset). Never blocks after a poll said readable. End of
+  // file is the caller's half-close: input ends, output goes on.
   // A key while the window is too small asks for the size again (a terminal
   // without a telnet window size tells a new one only when asked), once until
   // the answer comes.
@@ -67,6 +68,7 @@ class Link : public host::Connection {
   // Writes the queue out, waiting up to milliseconds; false when it could not.
   bool Drain(int milliseconds);
   bool Gone() const { return gone_; }
+  bool InputEnded() const override { return inputEnded_; }
   // The window size the telnet client reported, or the pseudo-terminal's.
   bool SizeHint(int* columns, int* rows) const;
   // The size the start of the call settled, which the live host draws for until
@@ -87,6 +89,7 @@ class Link : public host::Connection {
   std::string queue_;
   size_t sent_ = 0;
   bool gone_ = false;
+  bool inputEnded_ = false;  // end of file read: the caller sends no more
   bool sizeAsked_ = false;  // a size question waits for its cursor report
   uint64_t written_ = 0;
   void Take(int columns, int rows, const char* source);

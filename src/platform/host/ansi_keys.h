@@ -16,6 +16,7 @@ class AnsiKeys : public KeySource {
 
   WaitHandle Input() const override { return connection_.Input(); }
   bool Read(std::vector<ArrivedKey>& keys, bool* arrived) override;
+  bool InputEnded() const override { return connection_.InputEnded(); }
   bool Pending() const override { return decoder_.Pending(); }
   Clock::duration PendingTimeout() const override { return std::chrono::milliseconds(decoder_.EscapeTimeoutMs()); }
   void TimeOut(std::vector<emulated::Key>& keys) override { decoder_.Timeout(keys); }

@@ -17,6 +17,9 @@ class Connection {
   virtual WaitHandle Input() const = 0;
   // Appends the bytes that have arrived; false once the other side is gone.
   virtual bool Read(std::string& bytes) = 0;
+  // The other side sends no more but still takes what is sent (a half-close):
+  // Input then names nothing, so that no wait wakes for the end again and again.
+  virtual bool InputEnded() const { return false; }
   // Sends a frame; false once the other side is gone.
   virtual bool Send(const std::string& bytes) = 0;
   // Output still waits to go out: no new frame until it has, so a slow link

@@ -23,6 +23,8 @@ class KeySource {
   // Appends the keys that have arrived; *arrived says that anything came (a
   // key, or only the start of one). False once the other side is gone.
   virtual bool Read(std::vector<ArrivedKey>& keys, bool* arrived) = 0;
+  // No key will come after those read (the connection's input ended).
+  virtual bool InputEnded() const { return false; }
   // A key that waits for what may follow it (a lone Escape): TimeOut types it
   // once PendingTimeout has passed since the last input.
   virtual bool Pending() const { return false; }

@@ -200,6 +200,12 @@ void LiveHost::WaitForKey() {
     CheckLimits();
     TimeOutEscape();
     if (typed_.FeedKeyBuffer() || emulated::BreakPending()) break;
+    // The caller half-closed: the keys sent before are the program's, and a key
+    // wait with none left and none to come is the hang-up.
+    if (keys_.InputEnded() && !keys_.Pending()) {
+      system_.HangUp();
+      continue;
+    }
     WaitFor(TimePoint::max());
   }
   // Pauses count from here: the time spent waiting is no pause's.
