@@ -6,13 +6,15 @@ many callers in one folder.
 usage: door_calls_test.py MORVISK SCENARIO
 """
 import os
+import resource
 import shutil
 import stat
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from door_caller import EXAMPLE_KEYS, Door  # noqa: E402
+from door_caller import EXAMPLE_FORM_KEYS, EXAMPLE_KEYS, Door  # noqa: E402
 from door_checks import (MORVISK, check, check_caller_stream, check_log_lines, check_sane_end, earlier_kept,  # noqa: E402
                          ended, leftovers, log_lines, run_folder, run_scenario, start, with_earlier, written_path)
 from example_run import EXAMPLE_FILE  # noqa: E402
@@ -186,6 +188,58 @@ def slow_link(folder):
           "instead of being dropped" % (sent["9600 bit/s"], sent["fast"]))
 
 
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def half_closed(folder):
+    """A caller, or a script piping keys into telnet or socat, that sends every key
+    and then shuts down its sending side: the keys are the form's, so the
+    application is written. Without the key that leaves the closing screen the
+    door keeps it its time, asleep rather than waking for the end of input; with
+    no keys sent, the half-close is the caller's hang-up at the first key wait."""
+    for how in ("socket", "connect"):
+        for keys, closing in ((EXAMPLE_KEYS, None), (EXAMPLE_FORM_KEYS, 3)):
+            what = "%s, every key%s, then a half-close" % (how, "" if closing is None else " but the last")
+            shutil.rmtree(run_folder(folder), ignore_errors=True)
+            door = start(folder, how, extra=[] if closing is None else ["--closing-wait", str(closing)])
+            try:
+                door.type(keys)
+                door.hang_up("close")
+                began, cpu = time.monotonic(), children_cpu()
+                status = door.wait(60)
+                took, used = time.monotonic() - began, children_cpu() - cpu
+                path = os.path.join(run_folder(folder), "ab-app.2.nfo")
+                check(status == 0 and ended(door.log) == "completed, status 0",
+                      "%s: status %s; the log says %r" % (what, status, door.log))
+                check(written_path(door.log) == path, "%s: the log says it wrote %s" % (what, written_path(door.log)))
+                check(os.path.exists(path) and open(path, "rb").read() == EXAMPLE_FILE,
+                      "%s: the file is not the example" % what)
+                check(earlier_kept(folder) and not leftovers(folder), "%s: the folder is %s" %
+                      (what, os.listdir(run_folder(folder))))
+                if closing is not None:
+                    check(took >= closing, "%s: the closing screen stood %.1f s, not %d" % (what, took, closing))
+                    check(used < took / 2, "%s: the door used %.1f s of processor in %.1f s: it spins on the end of "
+                          "input" % (what, used, took))
+                check_caller_stream(door, what)
+                check_sane_end(door, what)
+            finally:
+                door.close()
+        what = "%s, a half-close with no keys sent" % how
+        door = start(folder, how)
+        try:
+            door.hang_up("close")
+            began = time.monotonic()
+            status = door.wait(20)
+            check(status == 129 and ended(door.log) == "the caller hung up, no file, status 129",
+                  "%s: status %s; the log says %r" % (what, status, door.log))
+            check(time.monotonic() - began < 10, "%s: the door took %.1f s to go" % (what, time.monotonic() - began))
+            check(written_path(door.log) is None, "%s: the log says a file was written" % what)
+        finally:
+            door.close()
+
+
 SCENARIOS = {
     "complete_socket": lambda f: complete(f, "socket"),
     "complete_pty": lambda f: complete(f, "pty"),
@@ -200,6 +254,7 @@ SCENARIOS = {
     "same_abbreviation": same_abbreviation,
     "file_mode": file_mode,
     "most_calls": most_calls,
+    "half_closed": half_closed,
 }
 
 

@@ -73,8 +73,10 @@ def after_the_write(folder):
             check(status == 0, "%s: status %s, not 0; the log says %r" % (what, status, door.log))
             check(open(path, "rb").read() == EXAMPLE_FILE, "%s: the file is not the example" % what)
             check(written_path(door.log) == path, "%s: the log names %s" % (what, written_path(door.log)))
-            check(ended(door.log) == "completed, then the caller hung up, status 0",
-                  "%s: the log's ending is %r" % (what, ended(door.log)))
+            # A half-close is no hang-up while the program needs no key: it completes.
+            ending = "completed, status 0" if (how, way) == ("socket", "close") else \
+                "completed, then the caller hung up, status 0"
+            check(ended(door.log) == ending, "%s: the log's ending is %r" % (what, ended(door.log)))
         finally:
             door.close()
 
