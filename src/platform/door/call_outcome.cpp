@@ -1,8 +1,7 @@
 // The end of a call, from what the run, the limits and the signals say.
 #include "platform/door/call_outcome.h"
 
-#include <signal.h>
-#include <string.h>
+#include "platform/door/door_platform.h"
 
 namespace door {
 
@@ -13,8 +12,8 @@ constexpr int kBreakStatus = 255;
 
 // What ended the call from outside the program, if anything did.
 std::string Interruption(host::CallEnding limit, int signal) {
-  if (signal == SIGHUP) return "the caller hung up";
-  if (signal != 0) return std::string("a signal ended it (SIG") + sigabbrev_np(signal) + ")";
+  if (signal == HangUpSignal()) return "the caller hung up";
+  if (signal != 0) return "a signal ended it (SIG" + SignalName(signal) + ")";
   if (limit == host::CallEnding::kTimeUp) return "the caller's time was up";
   if (limit == host::CallEnding::kIdle) return "no key for too long";
   return "";

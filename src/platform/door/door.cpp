@@ -4,12 +4,8 @@
 #include "platform/door/door.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <string.h>
-#include <sysexits.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -23,6 +19,7 @@
 #include "platform/door/call_limits.h"
 #include "platform/door/call_outcome.h"
 #include "platform/door/call_slot.h"
+#include "platform/door/door_platform.h"
 #include "platform/door/drop_file.h"
 #include "platform/door/link.h"
 #include "platform/door/options.h"
@@ -44,19 +41,6 @@
 namespace door {
 
 namespace {
-
-// A host may close every descriptor but the socket (Synchronet's socket doors):
-// the first files opened would then take 0 to 2, and a log line would land in one.
-void FillStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-      const int null = open("/dev/null", O_RDWR);
-      if (null >= 0 && null != fd) {
-        dup2(null, fd);
-        close(null);
-      }
-    }
-}
 
 // The caller's link, given back on a crash: a board runs other programs on the
 // caller's terminal after the door, which a raw tty and non-blocking descriptors
@@ -137,7 +121,7 @@ bool WantsDoor(int argc, char** argv) {
 int RunDoor(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (strcmp(argv[i], "--help") == 0) return files::AnswerOnStandardOutput("morvisk", kUsage);
-  FillStandardDescriptors();
+  PrepareProcess();
   SysopLog log;
   Options options;
   std::string fault;
@@ -145,22 +129,22 @@ int RunDoor(int argc, char** argv) {
   std::string reason;
   if (options.logFile != nullptr && !log.AppendTo(options.logFile, &reason)) {
     log.Line("cannot open the log " + FromUtf8(options.logFile) + ": " + reason);
-    return EX_UNAVAILABLE;
+    return kStatusUnavailable;
   }
   if (!read) {
     log.Line(FromUtf8(fault));
     log.ToStandardErrorOnly(kUsage);
-    return EX_USAGE;
+    return kStatusUsage;
   }
   std::string text;
   if (!ReadDropFile(options.dropFile, &text, &reason)) {
     log.Line("cannot read the drop file " + FromUtf8(options.dropFile) + ": " + reason);
-    return EX_USAGE;
+    return kStatusUsage;
   }
   DropFile drop;
   if (!ParseDropFile(text, &drop, &fault)) {
     log.Line("the drop file " + FromUtf8(options.dropFile) + " is not usable: " + fault);
-    return EX_USAGE;
+    return kStatusUsage;
   }
   log.SetCall(drop.node, drop.alias);
 
@@ -174,30 +158,28 @@ int RunDoor(int argc, char** argv) {
   if (error == 0) error = files::FolderRefusal(folder, 4096);
   if (error != 0) {
     log.Line("cannot write in the folder " + FromUtf8(options.dir) + ": " + files::ErrorText(error));
-    return EX_UNAVAILABLE;
+    return kStatusUnavailable;
   }
   CallerConnection caller;
   int status = 0;
   if (!ReachCaller(options, drop, &caller, &fault, &status)) {
-    log.Line((status == EX_USAGE ? "the drop file " + FromUtf8(options.dropFile) + " is not usable: " : "") + fault);
+    log.Line((status == kStatusUsage ? "the drop file " + FromUtf8(options.dropFile) + " is not usable: " : "") + fault);
     return status;
   }
   log.CallerOn(caller.input, caller.output);
-  // The caller's end is the one way a hang-up shows on a socket; SIGPIPE would kill first.
-  signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipes();
   emulated::Machine pc;
   if (!host::ArmLiveRun(pc, GiveLinkBackOnCrash)) {
     log.Line("cannot set up signal handling");
-    return EX_UNAVAILABLE;
+    return kStatusUnavailable;
   }
-  // A door has no shell to stop it for.
-  signal(SIGTSTP, SIG_IGN);
+  IgnoreStopKey();
 
   Link link(caller.input, caller.output, caller.telnet);
   const GivenBackOnCrash givenBack(link);
   if (!link.TakeTerminal()) {
     log.Line(std::string("cannot set the modes of the caller's terminal: ") + strerror(errno));
-    return EX_UNAVAILABLE;
+    return kStatusUnavailable;
   }
   // A board full of calls says so to the caller, where a socket's own limit
   // would close the connection without a word.
@@ -207,14 +189,14 @@ int RunDoor(int argc, char** argv) {
       !slot.Take(static_cast<int>(folder.Handle()), static_cast<int>(options.mostCalls), &slotFault)) {
     if (!slotFault.empty()) {
       log.Line("cannot count the calls in the folder " + FromUtf8(options.dir) + ": " + FromUtf8(slotFault));
-      return EX_UNAVAILABLE;
+      return kStatusUnavailable;
     }
     const std::string word = "\r\nAll of the form's places are taken. Please call again in a few minutes.\r\n";
     link.Send(word.data(), word.size());
     link.Drain(2000);
     log.Line("ended: the board is full (" + std::to_string(options.mostCalls) + " at once), no file, status " +
-             std::to_string(EX_TEMPFAIL));
-    return EX_TEMPFAIL;
+             std::to_string(kStatusTempFail));
+    return kStatusTempFail;
   }
   ansi::KeyDecoder decoder(ansi::AnsiBbsProfile(false));
   const Settled settled = SettleTerminal(link, decoder, options, drop);

@@ -1,12 +1,6 @@
 // Reading and paced writing on the caller's connection.
 #include "platform/door/link.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <utility>
 
 #include "platform/ansi/frame_renderer.h"
@@ -20,57 +14,20 @@ int MillisecondsUntil(std::chrono::steady_clock::time_point end) {
   return left.count() <= 0 ? 0 : left.count() > 1000000 ? 1000000 : static_cast<int>(left.count());
 }
 
-Link::Link(int input, int output, bool telnet) : input_(input), output_(output), telnet_(telnet) {
-  outputFlags_ = fcntl(output_, F_GETFL);
-  if (outputFlags_ >= 0) fcntl(output_, F_SETFL, outputFlags_ | O_NONBLOCK);
-  if (input_ != output_) {
-    inputFlags_ = fcntl(input_, F_GETFL);
-    if (inputFlags_ >= 0) fcntl(input_, F_SETFL, inputFlags_ | O_NONBLOCK);
-  }
-}
-
-Link::~Link() { GiveBack(); }
-
-bool Link::TakeTerminal() {
-  if (!isatty(input_)) return true;
-  if (tcgetattr(input_, &savedModes_) != 0) return false;
-  struct termios raw = savedModes_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_cflag |= CS8;
-  // No signal keys: the caller's Ctrl-C and Ctrl-\ are keys, not a way to kill the door.
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(input_, TCSANOW, &raw) != 0) return false;
-  modesTaken_ = true;
-  return true;
-}
-
-void Link::GiveBack() {
-  if (modesTaken_) tcsetattr(input_, TCSANOW, &savedModes_);
-  modesTaken_ = false;
-  // Input first: standard input and output are often one open terminal, whose
-  // flags the input's saved copy read already non-blocking.
-  if (inputFlags_ >= 0) fcntl(input_, F_SETFL, inputFlags_);
-  if (outputFlags_ >= 0) fcntl(output_, F_SETFL, outputFlags_);
-  outputFlags_ = inputFlags_ = -1;
-}
-
 bool Link::Read(std::string& data) {
   if (gone_) return false;
   if (inputEnded_) return true;
   uint8_t bytes[4096];
-  const ssize_t length = read(input_, bytes, sizeof bytes);
-  if (length < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  const long length = ReadSome(bytes, sizeof bytes);
+  if (length == 0) return true;
   // A half-close (a script piping keys in, then shutting down its side): the
   // keys sent before it are still the form's. A caller fully gone shows as a
   // failed write soon after.
-  if (length == 0) {
+  if (length == kInputEnded) {
     inputEnded_ = true;
     return true;
   }
-  if (length < 0) {  // EIO of a hung-up terminal, ECONNRESET
+  if (length < 0) {
     gone_ = true;
     return false;
   }
@@ -111,11 +68,10 @@ bool Link::SendTelnetCommands(const std::string& commands) {
 // link drops frames here rather than queueing them there.
 bool Link::Flush() {
   while (!gone_ && sent_ < queue_.size()) {
-    const ssize_t written = write(output_, queue_.data() + sent_, queue_.size() - sent_);
+    const long written = WriteSome(queue_.data() + sent_, queue_.size() - sent_);
+    if (written == 0) return true;
     if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) return true;
-      gone_ = true;  // EPIPE, ECONNRESET, EIO: the caller hung up
+      gone_ = true;
       return false;
     }
     sent_ += static_cast<size_t>(written);
@@ -133,8 +89,7 @@ bool Link::Drain(int milliseconds) {
   while (Flush() && Behind()) {
     const int left = MillisecondsUntil(end);
     if (left <= 0) return false;
-    struct pollfd fd = {output_, POLLOUT, 0};
-    poll(&fd, 1, left);
+    WaitForRoom(left);
   }
   return !gone_;
 }
@@ -174,11 +129,7 @@ void Link::Replied(const ansi::TerminalReply& reply) {
 
 bool Link::SizeHint(int* columns, int* rows) const {
   if (telnet_) return telnetInput_.WindowSize(columns, rows);
-  struct winsize size;
-  if (ioctl(output_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
-  *columns = size.ws_col;
-  *rows = size.ws_row;
-  return true;
+  return TerminalSize(columns, rows);
 }
 
 }  // namespace door

@@ -6,10 +6,9 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <termios.h>
-
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/door/telnet.h"
@@ -43,9 +42,10 @@ class Link : public host::Connection {
   // The saved modes back, the descriptors' flags as they were; safe to repeat.
   void GiveBack() override;
 
-  int InputFd() const { return input_; }
-  host::WaitHandle Input() const override { return {inputEnded_ ? -1 : input_}; }
-  host::WaitHandle Output() const override { return {output_}; }
+  host::WaitHandle Input() const override;
+  host::WaitHandle Output() const override;
+  // Something to read has come (or the caller is gone), without waiting.
+  bool InputWaiting() const;
   bool Telnet() const { return telnet_; }
   // The data bytes that have arrived, appended to data; false once the caller is
   // gone (a hang-up, a reset). Never blocks after a poll said readable. End of
@@ -97,9 +97,19 @@ class Link : public host::Connection {
   int columns_ = 80, rows_ = 24;
   int hintColumns_ = 0, hintRows_ = 0;  // telnet's or the pseudo-terminal's size last seen
   std::function<void(int, int, const char*)> resized_;
-  int inputFlags_ = -1, outputFlags_ = -1;
-  bool modesTaken_ = false;
-  struct termios savedModes_;
+  // The system's side, in posix_link.cpp and win32_link.cpp: the descriptors'
+  // saved flags and modes, or the socket's event.
+  struct System;
+  std::unique_ptr<System> system_;
+  // >0 the bytes read, 0 none now, kInputEnded at end of file, -1 the caller is gone.
+  static constexpr long kInputEnded = -2;
+  long ReadSome(uint8_t* bytes, size_t length);
+  // The bytes written (0: none fit now), -1 once the caller is gone.
+  long WriteSome(const char* bytes, size_t length);
+  // Until the link takes bytes again or milliseconds pass.
+  void WaitForRoom(int milliseconds);
+  // The size of the terminal the link is, when it is one.
+  bool TerminalSize(int* columns, int* rows) const;
 };
 
 }  // namespace door

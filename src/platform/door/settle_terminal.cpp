@@ -1,8 +1,6 @@
 // Settling the caller's terminal before the form starts.
 #include "platform/door/settle_terminal.h"
 
-#include <poll.h>
-
 #include <chrono>
 #include <string>
 
@@ -66,8 +64,7 @@ Settled SettleTerminal(Link& link, ansi::KeyDecoder& decoder, const Options& opt
   // Whatever the caller's client sent before the door started (a telnet window
   // size among it) is read first, and what comes while the door waits after.
   bool reported = false;
-  struct pollfd waiting = {link.InputFd(), POLLIN, 0};
-  if (poll(&waiting, 1, 0) > 0) reported = TakeWaitingInput(link, decoder, &settled);
+  if (link.InputWaiting()) reported = TakeWaitingInput(link, decoder, &settled);
   // Terminals answer in order, so once the cursor report is in, an attributes
   // answer has come or never will.
   host::RealSystem system;

@@ -4,6 +4,8 @@
 // connection, and to a file given with --log, appended whole (one write per line,
 // so the lines of doors at once never mix).
 #pragma once
+#include <stdint.h>
+
 #include <string>
 
 namespace door {
@@ -32,8 +34,15 @@ class SysopLog {
   bool StandardErrorIsTheCallers() const { return callersStandardError_; }
 
  private:
+  // The system's side, in posix_sysop_log.cpp and win32_sysop_log.cpp.
+  static constexpr intptr_t kNoFile = -1;
+  static std::string TimeStamp();  // local, to the millisecond, with the offset from UTC
+  static long ProcessId();
+  static void WriteToStandardError(const std::string& text);
+  void WriteToFile(const std::string& text);
+
   bool callersStandardError_ = false;
-  int file_ = -1;
+  intptr_t file_ = kNoFile;  // a descriptor or a handle
   std::string call_ = "node - -";
 };
 

@@ -8,9 +8,9 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sysexits.h>
 #include <unistd.h>
 
+#include "platform/door/door_platform.h"
 namespace door {
 
 namespace {
@@ -99,7 +99,7 @@ bool ReachCaller(const Options& options, const DropFile& drop, CallerConnection*
     caller->input = caller->output = ConnectToPort(options.port);
     if (caller->input < 0) {
       *fault = "cannot connect to 127.0.0.1:" + std::to_string(options.port) + ": " + strerror(errno);
-      *status = EX_UNAVAILABLE;
+      *status = kStatusUnavailable;
       return false;
     }
     caller->telnet = true;
@@ -112,7 +112,7 @@ bool ReachCaller(const Options& options, const DropFile& drop, CallerConnection*
     if (!what.empty()) {
       *fault = "line 2: the comm handle " + std::to_string(drop.handle) + " is " + what +
                ", not the caller's connected socket";
-      *status = EX_USAGE;
+      *status = kStatusUsage;
       return false;
     }
     caller->input = caller->output = static_cast<int>(drop.handle);
@@ -128,7 +128,7 @@ bool ReachCaller(const Options& options, const DropFile& drop, CallerConnection*
     const std::string what = NotACaller(STDIN_FILENO);
     if (!what.empty()) {
       *fault = "standard input is " + what + ", not a caller's connection";
-      *status = EX_UNAVAILABLE;
+      *status = kStatusUnavailable;
       return false;
     }
     caller->telnet = true;
