@@ -7,6 +7,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/console_screen.h"
+#include "platform/door/door.h"
 #include "platform/files/run_folder.h"
 #include "platform/files/standard_output.h"
 #include "platform/host/live_host.h"
@@ -17,6 +18,7 @@ namespace {
 
 const char kUsage[] =
     "usage: morvisk [--help | --version]\n"
+    "       morvisk --door DOOR32.SYS [--dir DIR] ...   (a BBS door; morvisk --door --help)\n"
     "Applies to join Vesk: fill in the form; the answers go to XX-app.nfo in the\n"
     "current folder, XX being your abbreviation. Escape leaves the form.\n";
 
@@ -44,6 +46,7 @@ std::string CurrentFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (door::WantsDoor(argc, argv)) return door::RunDoor(argc, argv);
   if (argc == 2 && strcmp(argv[1], "--help") == 0) return files::AnswerOnStandardOutput("morvisk", kUsage);
   if (argc == 2 && strcmp(argv[1], "--version") == 0)
     return files::AnswerOnStandardOutput("morvisk", "morvisk " MORVISK_VERSION "\n");

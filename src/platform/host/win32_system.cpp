@@ -18,13 +18,17 @@ Ready RealSystem::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
   }
   // The control handler sets the stop event, so a Ctrl-C or a closed window ends
   // the wait as a signal's byte in the wake pipe does on POSIX.
+  // A socket's one event stands for its input and its room alike (Windows takes
+  // no handle twice in a wait): waited on once, it makes both ready, and the
+  // read and the write that follow find out which.
+  const bool oneHandle = on.output.value == on.input.value;
   HANDLE handles[3] = {reinterpret_cast<HANDLE>(on.input.value), reinterpret_cast<HANDLE>(SignalWake().value),
                        reinterpret_cast<HANDLE>(on.output.value)};
-  const DWORD count = forRoom && on.output.value != -1 ? 3 : 2;
+  const DWORD count = forRoom && on.output.value != -1 && !oneHandle ? 3 : 2;
   const DWORD woken = WaitForMultipleObjects(count, handles, FALSE, timeout);
   Ready ready;
   ready.input = woken == WAIT_OBJECT_0;
-  ready.room = count == 3 && woken == WAIT_OBJECT_0 + 2;
+  ready.room = (count == 3 && woken == WAIT_OBJECT_0 + 2) || (forRoom && oneHandle && ready.input);
   return ready;
 }
 

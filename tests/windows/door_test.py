@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""morvisk.exe --door under wine, started as a Windows board starts a socket door:
+door_board.exe accepts the caller on 127.0.0.1, makes the socket inheritable,
+writes its handle into DOOR32.SYS and starts the door; the caller here, on Linux,
+is the door tests' caller model.
+
+usage: door_test.py MORVISK_EXE DOOR_BOARD_EXE WINE_PREFIX SCENARIO
+"""
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "door"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from door_caller import EXAMPLE_FORM_KEYS, EXAMPLE_KEYS, Caller, door32  # noqa: E402
+from door_checks import check, check_caller_stream, check_log_lines, check_sane_end, ended, failures, written_path  # noqa: E402
+from example_run import EXAMPLE_FILE  # noqa: E402
+from wine import Wine  # noqa: E402
+
+MORVISK, BOARD, PREFIX = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
+wine = Wine(PREFIX)
+
+
+class WindowsCall:
+    """One call: the board under wine, the caller connected to its port. drop is
+    DOOR32.SYS's text, HANDLE where the board writes the socket's number."""
+
+    def __init__(self, folder, drop=None, connect=True):
+        self.folder = folder
+        self.run = os.path.join(folder, "run")
+        os.makedirs(self.run, exist_ok=True)
+        template, self.log_path = os.path.join(folder, "door32.in"), os.path.join(folder, "door.log")
+        with open(template, "wb") as f:
+            f.write(drop if drop is not None else door32(2, "HANDLE"))
+        self.process = subprocess.Popen(
+            ["/usr/lib/wine/wine64", BOARD, template, os.path.join(folder, "door32.sys"), MORVISK, "--door",
+             os.path.join(folder, "door32.sys"), "--dir", self.run, "--log", self.log_path],
+            env=wine.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder)
+        self.lines = []
+        self.said = threading.Condition()
+        threading.Thread(target=self._listen, daemon=True).start()
+        port = self.wait_for_line("port ", 60)
+        self.client = socket.create_connection(("127.0.0.1", int(port)), timeout=30)
+        self.client.settimeout(None)
+        self.caller = Caller(self.client.fileno())
+
+    def _listen(self):
+        for line in self.process.stdout:
+            with self.said:
+                self.lines.append(line.decode().strip())
+                self.said.notify_all()
+        with self.said:
+            self.lines.append(None)
+            self.said.notify_all()
+
+    def wait_for_line(self, start, timeout):
+        end = time.monotonic() + timeout
+        with self.said:
+            while True:
+                for line in self.lines:
+                    if line is not None and line.startswith(start):
+                        return line[len(start):]
+                if None in self.lines or time.monotonic() >= end:
+                    raise SystemExit("the board never said %r; it said %r and %r" %
+                                     (start, self.lines, self.process.stderr.read() if None in self.lines else ""))
+                self.said.wait(end - time.monotonic())
+
+    def status(self, timeout=60):
+        """The door's exit status as the board saw it."""
+        return int(self.wait_for_line("status ", timeout))
+
+    def log(self):
+        return open(self.log_path, "rb").read() if os.path.exists(self.log_path) else b""
+
+    def close(self):
+        self.caller.stop()
+        self.client.close()
+        try:
+            self.process.wait(30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def example(folder):
+    """The example typed to its exact file; the log's lines in their form."""
+    call = WindowsCall(folder)
+    try:
+        check(call.caller.wait_for_key_wait(), "the form never waited for a key; the door sent %r" %
+              call.caller.snapshot()[-200:])
+        call.caller.type(EXAMPLE_KEYS)
+        status = call.status()
+        log = call.log()
+        path = os.path.join(call.run, "ab-app.nfo")
+        check(status == 0, "a complete run ends with %s; the log says %r" % (status, log))
+        check(os.path.exists(path) and open(path, "rb").read() == EXAMPLE_FILE, "the file is not the example")
+        check(os.listdir(call.run) == ["ab-app.nfo"], "the folder holds %s" % os.listdir(call.run))
+        check(written_path(log) == path, "the log says it wrote %s, not %s" % (written_path(log), path))
+        check_log_lines(log, "the example")
+        text = log.decode(errors="replace")
+        check('called: "Sample", real name "Jane Doe", on socket ' in text and " from 127.0.0.1:" in text and
+              ended(log) == "completed, status 0", "the sysop's log is %r" % text)
+        call.how = "socket"
+        check_caller_stream(call, "the example")
+        check_sane_end(call, "the example")
+    finally:
+        call.close()
+
+
+def hang_up(folder):
+    """The caller gone mid-form: the door ends within seconds, no file."""
+    call = WindowsCall(folder)
+    try:
+        check(call.caller.wait_for_key_wait(), "the form never waited for a key")
+        call.caller.type(EXAMPLE_FORM_KEYS[:40])
+        call.caller.wait_for_key_wait(3)
+        call.caller.stop()
+        began = time.monotonic()
+        call.client.shutdown(socket.SHUT_WR)
+        status = call.status(20)
+        took = time.monotonic() - began
+        log = call.log()
+        check(status == 129, "a hang-up ends with %s, not 129; the log says %r" % (status, log))
+        check(took < 5, "the door took %.1f s to go" % took)
+        check(os.listdir(call.run) == [], "the folder holds %s" % os.listdir(call.run))
+        check(ended(log) == "the caller hung up, no file, status 129", "the sysop's log says %r" % log)
+    finally:
+        call.close()
+
+
+def bad_handle(folder):
+    """A handle that is no socket: the board's mistake, 64, before the form."""
+    call = WindowsCall(folder, drop=door32(2, 4242))
+    try:
+        status = call.status()
+        log = call.log().decode(errors="replace")
+        check(status == 64, "a handle that is no socket ends with %s, not 64; the log says %r" % (status, log))
+        check("line 2: the comm handle 4242 is " in log and "not the caller's connected socket" in log,
+              "the sysop's log says %r" % log)
+        check(os.listdir(call.run) == [], "the folder holds %s" % os.listdir(call.run))
+    finally:
+        call.close()
+
+
+SCENARIOS = {"example": example, "hang_up": hang_up, "bad_handle": bad_handle}
+
+if __name__ == "__main__":
+    top = tempfile.mkdtemp(prefix="morvisk-windows-door-")
+    try:
+        SCENARIOS[sys.argv[4]](top)
+    finally:
+        shutil.rmtree(top, ignore_errors=True)
+    for failure in failures:
+        print("FAIL:", failure)
+    sys.exit(1 if failures else 0)
