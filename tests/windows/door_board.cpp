@@ -2,12 +2,15 @@
 // accepted on 127.0.0.1, the socket made inheritable, its handle written into
 // DOOR32.SYS, the door started with the handles inherited, its status reported.
 //
-// usage: door_board.exe TEMPLATE DROPFILE DOOR [ARGUMENT...]
-// TEMPLATE is the drop file's text with HANDLE where the socket's number goes.
+// usage: door_board.exe [--small-buffers] TEMPLATE DROPFILE DOOR [ARGUMENT...]
+// TEMPLATE is the drop file's text with HANDLE where the socket's number goes;
+// --small-buffers gives the caller's socket a send buffer of 2 KiB, so that a
+// slow caller holds the door back soon.
 // Prints "port N" once it listens and "status N" once the door has ended.
 #include <winsock2.h>
 #include <windows.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <fstream>
 #include <sstream>
@@ -48,6 +51,11 @@ int Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool small = argc > 1 && strcmp(argv[1], "--small-buffers") == 0;
+  if (small) {
+    --argc;
+    ++argv;
+  }
   if (argc < 4) return Fail("usage: door_board.exe TEMPLATE DROPFILE DOOR [ARGUMENT...]");
   WSADATA data;
   if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return Fail("WSAStartup");
@@ -64,6 +72,9 @@ int main(int argc, char** argv) {
   const SOCKET caller = accept(listener, nullptr, nullptr);
   if (caller == INVALID_SOCKET) return Fail("accept");
   closesocket(listener);
+  const int size = 2048;
+  if (small && setsockopt(caller, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size) != 0)
+    return Fail("SO_SNDBUF");
   if (!SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
     return Fail("SetHandleInformation");
 

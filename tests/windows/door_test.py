@@ -6,7 +6,9 @@ is the door tests' caller model.
 
 usage: door_test.py MORVISK_EXE DOOR_BOARD_EXE WINE_PREFIX SCENARIO
 """
+import datetime
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -14,6 +16,7 @@ import sys
 import tempfile
 import threading
 import time
+import zoneinfo
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -32,7 +35,7 @@ class WindowsCall:
     """One call: the board under wine, the caller connected to its port. drop is
     DOOR32.SYS's text, HANDLE where the board writes the socket's number."""
 
-    def __init__(self, folder, drop=None, connect=True):
+    def __init__(self, folder, drop=None, zone=None, small_buffers=False, caller_options=None):
         self.folder = folder
         self.run = os.path.join(folder, "run")
         os.makedirs(self.run, exist_ok=True)
@@ -40,16 +43,18 @@ class WindowsCall:
         with open(template, "wb") as f:
             f.write(drop if drop is not None else door32(2, "HANDLE"))
         self.process = subprocess.Popen(
-            ["/usr/lib/wine/wine64", BOARD, template, os.path.join(folder, "door32.sys"), MORVISK, "--door",
+            ["/usr/lib/wine/wine64", BOARD] + (["--small-buffers"] if small_buffers else []) + [template, os.path.join(folder, "door32.sys"), MORVISK, "--door",
              os.path.join(folder, "door32.sys"), "--dir", self.run, "--log", self.log_path],
-            env=wine.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder)
+            env=dict(wine.env, **({"TZ": zone} if zone else {})), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder)
         self.lines = []
         self.said = threading.Condition()
         threading.Thread(target=self._listen, daemon=True).start()
         port = self.wait_for_line("port ", 60)
-        self.client = socket.create_connection(("127.0.0.1", int(port)), timeout=30)
-        self.client.settimeout(None)
-        self.caller = Caller(self.client.fileno())
+        self.client = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if small_buffers:
+            self.client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 2048)
+        self.client.connect(("127.0.0.1", int(port)))
+        self.caller = Caller(self.client.fileno(), **(caller_options or {}))
 
     def _listen(self):
         for line in self.process.stdout:
@@ -89,9 +94,10 @@ class WindowsCall:
             self.process.wait()
 
 
-def example(folder):
-    """The example typed to its exact file; the log's lines in their form."""
-    call = WindowsCall(folder)
+def example(folder, **options):
+    """The example typed to its exact file; the log's lines in their form. The
+    bytes the caller got."""
+    call = WindowsCall(folder, **options)
     try:
         check(call.caller.wait_for_key_wait(), "the form never waited for a key; the door sent %r" %
               call.caller.snapshot()[-200:])
@@ -110,8 +116,19 @@ def example(folder):
         call.how = "socket"
         check_caller_stream(call, "the example")
         check_sane_end(call, "the example")
+        return len(call.caller.snapshot())
     finally:
         call.close()
+
+
+def slow_link(folder):
+    """At 9600 bit/s the door sends what the socket takes and waits for its room:
+    the run and its file are the same, and frames that would queue behind the
+    last are dropped."""
+    fast = example(os.path.join(folder, "fast"))
+    slow = example(os.path.join(folder, "slow"), small_buffers=True, caller_options={"bits_per_second": 9600})
+    check(slow < 0.8 * fast, "the slow link took %d bytes, the fast one %d: frames queued instead of being "
+          "dropped" % (slow, fast))
 
 
 def hang_up(folder):
@@ -136,11 +153,17 @@ def hang_up(folder):
 
 
 def bad_handle(folder):
-    """A handle that is no socket: the board's mistake, 64, before the form."""
-    call = WindowsCall(folder, drop=door32(2, 4242))
+    """A handle that is no socket: the board's mistake, 64, before the form. In a
+    zone whose offset from UTC has minutes, is negative and changes in summer,
+    the log's line carries it."""
+    zone = "America/St_Johns"
+    call = WindowsCall(folder, drop=door32(2, 4242), zone=zone)
     try:
         status = call.status()
         log = call.log().decode(errors="replace")
+        offset = datetime.datetime.now(zoneinfo.ZoneInfo(zone)).strftime("%z")
+        check(re.match(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}" + re.escape(offset) + " ", log),
+              "the log's time is not local with the offset %s: %r" % (offset, log))
         check(status == 64, "a handle that is no socket ends with %s, not 64; the log says %r" % (status, log))
         check("line 2: the comm handle 4242 is " in log and "not the caller's connected socket" in log,
               "the sysop's log says %r" % log)
@@ -149,7 +172,7 @@ def bad_handle(folder):
         call.close()
 
 
-SCENARIOS = {"example": example, "hang_up": hang_up, "bad_handle": bad_handle}
+SCENARIOS = {"example": example, "slow_link": slow_link, "hang_up": hang_up, "bad_handle": bad_handle}
 
 if __name__ == "__main__":
     top = tempfile.mkdtemp(prefix="morvisk-windows-door-")
