@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes morvisk-VERSION-windows-x86_64.zip of the Windows build (make windows) and
-# its .sha256 beside it, in OUT: the programs stripped, the Windows README and the
-# licence with Windows line ends. Every entry is dated by debian/changelog, in one
-# order and with one mode, and the programs carry no link time, so the same
-# sources give the same bytes.
+# its .sha256 beside it, in OUT: the programs stripped, the Windows README, the
+# licence and an example DOOR32.SYS with Windows line ends. Every entry is dated
+# by debian/changelog, in one order and with one mode, and the programs carry no
+# link time, so the same sources give the same bytes.
 #
 #   tools/make-dist-windows.sh WINDOWS_BUILD [OUT]      (OUT: the current folder unless given)
 set -euo pipefail
@@ -27,6 +27,7 @@ done
 sed 's/$/\r/' "$top/docs/windows/README.txt" > "$stage/$name/README.txt"
 sed 's/$/\r/' "$top/LICENSE" > "$stage/$name/LICENSE.txt"
 cp "$top/tests/support/example.keys" "$stage/$name/example.keys"
+cp "$top/docs/windows/DOOR32.SYS" "$stage/$name/DOOR32.SYS"
 
 python3 - "$stage" "$name" "$epoch" "$out/$name.zip" <<'PY'
 import os, sys, time, zipfile

@@ -23,7 +23,8 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "door"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from door_caller import EXAMPLE_FORM_KEYS, EXAMPLE_KEYS, Caller, door32  # noqa: E402
-from door_checks import check, check_caller_stream, check_log_lines, check_sane_end, ended, failures, written_path  # noqa: E402
+from door_checks import (check, check_caller_stream, check_log_lines, check_sane_end, ended, failures,  # noqa: E402
+                         written_path)
 from example_run import EXAMPLE_FILE  # noqa: E402
 from wine import Wine  # noqa: E402
 
@@ -42,10 +43,12 @@ class WindowsCall:
         template, self.log_path = os.path.join(folder, "door32.in"), os.path.join(folder, "door.log")
         with open(template, "wb") as f:
             f.write(drop if drop is not None else door32(2, "HANDLE"))
+        drop_path = os.path.join(folder, "door32.sys")
+        board = [BOARD] + (["--small-buffers"] if small_buffers else []) + [template, drop_path]
+        door = [MORVISK, "--door", drop_path, "--dir", self.run, "--log", self.log_path]
         self.process = subprocess.Popen(
-            ["/usr/lib/wine/wine64", BOARD] + (["--small-buffers"] if small_buffers else []) + [template, os.path.join(folder, "door32.sys"), MORVISK, "--door",
-             os.path.join(folder, "door32.sys"), "--dir", self.run, "--log", self.log_path],
-            env=dict(wine.env, **({"TZ": zone} if zone else {})), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder)
+            ["/usr/lib/wine/wine64"] + board + door, env=dict(wine.env, **({"TZ": zone} if zone else {})),
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder)
         self.lines = []
         self.said = threading.Condition()
         threading.Thread(target=self._listen, daemon=True).start()
@@ -172,7 +175,41 @@ def bad_handle(folder):
         call.close()
 
 
-SCENARIOS = {"example": example, "slow_link": slow_link, "hang_up": hang_up, "bad_handle": bad_handle}
+def connect(folder):
+    """With --connect the door connects to 127.0.0.1:PORT itself (ENiGMA's socket
+    doors), with no board's socket: the example to its file."""
+    run = os.path.join(folder, "run")
+    os.makedirs(run)
+    drop = os.path.join(folder, "door32.sys")
+    with open(drop, "wb") as f:
+        f.write(door32(0, -1))
+    listener = socket.create_server(("127.0.0.1", 0))
+    listener.settimeout(60)
+    door = subprocess.Popen(["/usr/lib/wine/wine64", MORVISK, "--door", drop, "--dir", run, "--connect",
+                             str(listener.getsockname()[1])], env=wine.env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    client, _ = listener.accept()
+    caller = Caller(client.fileno())
+    try:
+        check(caller.wait_for_key_wait(), "--connect: the form never waited for a key")
+        caller.type(EXAMPLE_KEYS)
+        _, log = door.communicate(timeout=60)
+        path = os.path.join(run, "ab-app.nfo")
+        check(door.returncode == 0 and ended(log) == "completed, status 0",
+              "--connect: the run ends with %s; the log says %r" % (door.returncode, log))
+        check(os.path.exists(path) and open(path, "rb").read() == EXAMPLE_FILE,
+              "--connect: the file is not the example")
+    finally:
+        if door.poll() is None:
+            door.kill()
+            door.wait()
+        caller.stop()
+        client.close()
+        listener.close()
+
+
+SCENARIOS = {"connect": connect, "example": example, "slow_link": slow_link, "hang_up": hang_up,
+             "bad_handle": bad_handle}
 
 if __name__ == "__main__":
     top = tempfile.mkdtemp(prefix="morvisk-windows-door-")

@@ -53,8 +53,9 @@ bool SysopLog::AppendTo(const char* path, std::string* reason) {
   const int length = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
   std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), length);
-  const HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     *reason = files::ErrorText(static_cast<files::Error>(GetLastError()));
     return false;
