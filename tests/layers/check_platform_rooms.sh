@@ -25,7 +25,7 @@ declare -A may_include=(
   [door]="host ansi emulated keys codepage files"
   [web]="vga emulated keys codepage frames files"
   [entry]="terminal door ansi files"
-  [console]="host ansi emulated keys codepage files"
+  [console]="host ansi emulated keys codepage files door"  # morvisk.exe's entry: the console, or with --door the door
   [dos]="platform.h run"
 )
 status=0

@@ -1,8 +1,6 @@
 #!/usr/bin/env python3
-"""morvisk.exe --door under wine, started as a Windows board starts a socket door:
-door_board.exe accepts the caller on 127.0.0.1, makes the socket inheritable,
-writes its handle into DOOR32.SYS and starts the door; the caller here, on Linux,
-is the door tests' caller model.
+"""morvisk.exe --door under wine, started as a Windows board starts a socket door
+(windows_board.py), its caller on Linux.
 
 usage: door_test.py MORVISK_EXE DOOR_BOARD_EXE WINE_PREFIX SCENARIO
 """
@@ -14,7 +12,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zoneinfo
 
@@ -26,81 +23,21 @@ from door_caller import EXAMPLE_FORM_KEYS, EXAMPLE_KEYS, Caller, door32  # noqa:
 from door_checks import (check, check_caller_stream, check_log_lines, check_sane_end, ended, failures,  # noqa: E402
                          written_path)
 from example_run import EXAMPLE_FILE  # noqa: E402
+from windows_board import WindowsCall  # noqa: E402
 from wine import Wine  # noqa: E402
 
 MORVISK, BOARD, PREFIX = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3]
 wine = Wine(PREFIX)
 
 
-class WindowsCall:
-    """One call: the board under wine, the caller connected to its port. drop is
-    DOOR32.SYS's text, HANDLE where the board writes the socket's number."""
-
-    def __init__(self, folder, drop=None, zone=None, small_buffers=False, caller_options=None):
-        self.folder = folder
-        self.run = os.path.join(folder, "run")
-        os.makedirs(self.run, exist_ok=True)
-        template, self.log_path = os.path.join(folder, "door32.in"), os.path.join(folder, "door.log")
-        with open(template, "wb") as f:
-            f.write(drop if drop is not None else door32(2, "HANDLE"))
-        drop_path = os.path.join(folder, "door32.sys")
-        board = [BOARD] + (["--small-buffers"] if small_buffers else []) + [template, drop_path]
-        door = [MORVISK, "--door", drop_path, "--dir", self.run, "--log", self.log_path]
-        self.process = subprocess.Popen(
-            ["/usr/lib/wine/wine64"] + board + door, env=dict(wine.env, **({"TZ": zone} if zone else {})),
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder)
-        self.lines = []
-        self.said = threading.Condition()
-        threading.Thread(target=self._listen, daemon=True).start()
-        port = self.wait_for_line("port ", 60)
-        self.client = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        if small_buffers:
-            self.client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 2048)
-        self.client.connect(("127.0.0.1", int(port)))
-        self.caller = Caller(self.client.fileno(), **(caller_options or {}))
-
-    def _listen(self):
-        for line in self.process.stdout:
-            with self.said:
-                self.lines.append(line.decode().strip())
-                self.said.notify_all()
-        with self.said:
-            self.lines.append(None)
-            self.said.notify_all()
-
-    def wait_for_line(self, start, timeout):
-        end = time.monotonic() + timeout
-        with self.said:
-            while True:
-                for line in self.lines:
-                    if line is not None and line.startswith(start):
-                        return line[len(start):]
-                if None in self.lines or time.monotonic() >= end:
-                    raise SystemExit("the board never said %r; it said %r and %r" %
-                                     (start, self.lines, self.process.stderr.read() if None in self.lines else ""))
-                self.said.wait(end - time.monotonic())
-
-    def status(self, timeout=60):
-        """The door's exit status as the board saw it."""
-        return int(self.wait_for_line("status ", timeout))
-
-    def log(self):
-        return open(self.log_path, "rb").read() if os.path.exists(self.log_path) else b""
-
-    def close(self):
-        self.caller.stop()
-        self.client.close()
-        try:
-            self.process.wait(30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+def board_call(folder, **options):
+    return WindowsCall(MORVISK, BOARD, wine, folder, **options)
 
 
 def example(folder, **options):
     """The example typed to its exact file; the log's lines in their form. The
     bytes the caller got."""
-    call = WindowsCall(folder, **options)
+    call = board_call(folder, **options)
     try:
         check(call.caller.wait_for_key_wait(), "the form never waited for a key; the door sent %r" %
               call.caller.snapshot()[-200:])
@@ -136,7 +73,7 @@ def slow_link(folder):
 
 def hang_up(folder):
     """The caller gone mid-form: the door ends within seconds, no file."""
-    call = WindowsCall(folder)
+    call = board_call(folder)
     try:
         check(call.caller.wait_for_key_wait(), "the form never waited for a key")
         call.caller.type(EXAMPLE_FORM_KEYS[:40])
@@ -160,7 +97,7 @@ def bad_handle(folder):
     zone whose offset from UTC has minutes, is negative and changes in summer,
     the log's line carries it."""
     zone = "America/St_Johns"
-    call = WindowsCall(folder, drop=door32(2, 4242), zone=zone)
+    call = board_call(folder, drop=door32(2, 4242), zone=zone)
     try:
         status = call.status()
         log = call.log().decode(errors="replace")
