@@ -22,7 +22,7 @@ from wine import Wine  # noqa: E402
 MORVISK, REPLAY, MORVISK_EXE, BOARD = (os.path.abspath(path) for path in sys.argv[1:5])
 wine = Wine(sys.argv[5])
 RATE = int(sys.argv[6]) if len(sys.argv) > 6 else 9600
-sys.argv[1:3] = [MORVISK, REPLAY]  # what door_bench.py reads
+sys.argv[1:] = [MORVISK, REPLAY]  # what door_bench.py reads
 from door_bench import pauses_ms  # noqa: E402
 
 
@@ -53,12 +53,12 @@ def complete_run(windows):
 def main():
     pauses = pauses_ms() / 1000
     print("pauses of the example run: %.2f s (morvisk-replay's virtual clock)" % pauses)
-    print("%-22s %7s %9s %9s %8s %7s  %s" % ("door", "wall s", "bytes", "bytes s", "goal s", "ratio", "result"))
+    print("%-32s %7s %9s %9s %8s %7s  %s" % ("door", "wall s", "bytes", "bytes s", "goal s", "ratio", "result"))
     for name, windows in (("Linux", False), ("Windows, under wine", True)):
         status, ok, wall, total = complete_run(windows)
         transfer = total * 10 / RATE
         goal = pauses + transfer
-        print("%-22s %7.2f %9d %9.2f %8.2f %7.2f  status %s%s" % (
+        print("%-32s %7.2f %9d %9.2f %8.2f %7.2f  status %s%s" % (
             "%s %d bit/s" % (name, RATE), wall, total, transfer, goal, wall / goal, status, "" if ok else ", NO FILE"))
 
 

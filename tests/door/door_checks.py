@@ -117,11 +117,12 @@ def start(folder, how, **options):
     return door
 
 
-def run_scenario(scenarios):
-    """Runs the scenario named on the command line in a scratch folder of its own."""
+def run_scenario(scenarios, argument=2):
+    """Runs the scenario named on the command line (its argument-th word) in a
+    scratch folder of its own."""
     folder = tempfile.mkdtemp(prefix="morvisk-door-")
     try:
-        scenarios[sys.argv[2]](folder)
+        scenarios[sys.argv[argument]](folder)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
     for failure in failures:

@@ -7,11 +7,9 @@ usage: door_test.py MORVISK_EXE DOOR_BOARD_EXE WINE_PREFIX SCENARIO
 import datetime
 import os
 import re
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 import zoneinfo
 
@@ -20,8 +18,8 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "door"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from door_caller import EXAMPLE_FORM_KEYS, EXAMPLE_KEYS, Caller, door32  # noqa: E402
-from door_checks import (check, check_caller_stream, check_log_lines, check_sane_end, ended, failures,  # noqa: E402
-                         written_path)
+from door_checks import (check, check_caller_stream, check_log_lines, check_sane_end, ended,  # noqa: E402
+                         run_scenario, written_path)
 from example_run import EXAMPLE_FILE  # noqa: E402
 from windows_board import WindowsCall  # noqa: E402
 from wine import Wine  # noqa: E402
@@ -149,11 +147,4 @@ SCENARIOS = {"connect": connect, "example": example, "slow_link": slow_link, "ha
              "bad_handle": bad_handle}
 
 if __name__ == "__main__":
-    top = tempfile.mkdtemp(prefix="morvisk-windows-door-")
-    try:
-        SCENARIOS[sys.argv[4]](top)
-    finally:
-        shutil.rmtree(top, ignore_errors=True)
-    for failure in failures:
-        print("FAIL:", failure)
-    sys.exit(1 if failures else 0)
+    run_scenario(SCENARIOS, 4)
