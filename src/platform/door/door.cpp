@@ -163,7 +163,8 @@ int RunDoor(int argc, char** argv) {
   CallerConnection caller;
   int status = 0;
   if (!ReachCaller(options, drop, &caller, &fault, &status)) {
-    log.Line((status == kStatusUsage ? "the drop file " + FromUtf8(options.dropFile) + " is not usable: " : "") + fault);
+    const std::string named = "the drop file " + FromUtf8(options.dropFile) + " is not usable: ";
+    log.Line((status == kStatusUsage ? named : "") + fault);
     return status;
   }
   log.CallerOn(caller.input, caller.output);
