@@ -37,8 +37,8 @@ void Link::GiveBack() {
 }
 
 // Input and room are the one event: the live host's system waits on it once.
-host::WaitHandle Link::Input() const { return {reinterpret_cast<intptr_t>(system_->event)}; }
-host::WaitHandle Link::Output() const { return Input(); }
+host::WaitHandle Link::Input() const { return {inputEnded_ ? -1 : reinterpret_cast<intptr_t>(system_->event)}; }
+host::WaitHandle Link::Output() const { return {reinterpret_cast<intptr_t>(system_->event)}; }
 
 bool Link::InputWaiting() const {
   u_long waiting = 0;
@@ -51,10 +51,15 @@ long Link::ReadSome(uint8_t* bytes, size_t length) {
   WSAEnumNetworkEvents(system_->socket, system_->event, &events);
   const int got = recv(system_->socket, reinterpret_cast<char*>(bytes), static_cast<int>(length), 0);
   if (got < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return 0;
-  return got <= 0 ? -1 : got;  // closed, reset
+  if (got == 0) return kInputEnded;  // the caller's half-close
+  return got < 0 ? -1 : got;         // a reset
 }
 
 long Link::WriteSome(const char* bytes, size_t length) {
+  // With the input ended no read takes the event down: it is taken down before
+  // the send, so that the FD_WRITE after a full socket is the next to raise it.
+  WSANETWORKEVENTS events;
+  if (inputEnded_) WSAEnumNetworkEvents(system_->socket, system_->event, &events);
   const int written = send(system_->socket, bytes, static_cast<int>(length), 0);
   if (written >= 0) return written;
   return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
