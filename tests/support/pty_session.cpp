@@ -122,8 +122,11 @@ bool PtySession::InputTaken() const {
 }
 
 ::testing::AssertionResult PtySession::Drain() {
+  // Looked for only after what was read so far: an earlier drain's mark is
+  // already there, and finding it would not wait for what came since.
+  const size_t from = output_->Text().size();
   if (write(slave_, kMark, sizeof kMark - 1) < 0) return ::testing::AssertionFailure() << "cannot write the mark";
-  return output_->WaitForText(kMark);
+  return output_->WaitForText(kMark, from);
 }
 
 void PtySession::RunShell(const std::string& program, const std::string& folder, int report,
