@@ -21,7 +21,6 @@ import struct
 import sys
 import tempfile
 import termios
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
@@ -32,7 +31,6 @@ from waits import CEILING, WaitTimeout, wait_until  # noqa: E402
 from wine import WINE, Wine  # noqa: E402
 
 NOTICE = "this window is 60 x 20."
-OPENING_EFFECTS_S = 1.0  # the wipe and the fades before the first key wait, at the least
 FIRST_FIELD = (8, 8)  # 0-based column and row of the Handle field's first cell
 failures = []
 
@@ -93,14 +91,11 @@ if __name__ == "__main__":
         console = Console(MORVISK, PREFIX, folder, *((60, 20) if SCENARIO == "small" else (80, 25)))
         try:
             if SCENARIO == "typed_early":
-                start = time.monotonic()
-                select.select([console.fd], [], [], CEILING)  # the console taken: the effects begin
+                # Typed before wine has even started the program, so they are
+                # waiting when its effects begin, however slow a loaded machine
+                # makes wine: typed after its first output, they could reach the
+                # program only at the first key wait, where all 20 count.
                 os.write(console.fd, b"abcdefghijklmnopqrst")
-                if time.monotonic() - start > OPENING_EFFECTS_S:
-                    # They may have come at the first key wait, where all 20 count.
-                    print("skipped: the keys came %.2f s after the start" % (time.monotonic() - start))
-                    console.kill()
-                    sys.exit(77)
                 wait_until(lambda: console.pump() or console.screen.display[FIRST_FIELD[1]].startswith(
                     "Handle:[Abcdefghijklmno.") and console.screen.cursor.x == FIRST_FIELD[0] + 15,
                            "the 15 keys the buffer kept, in the first field", shown=lambda _: console.text())
