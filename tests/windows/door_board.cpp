@@ -2,10 +2,11 @@
 // accepted on 127.0.0.1, the socket made inheritable, its handle written into
 // DOOR32.SYS, the door started with the handles inherited, its status reported.
 //
-// usage: door_board.exe [--small-buffers] TEMPLATE DROPFILE DOOR [ARGUMENT...]
+// usage: door_board.exe [--small-buffers | --after-hang-up] TEMPLATE DROPFILE DOOR [ARGUMENT...]
 // TEMPLATE is the drop file's text with HANDLE where the socket's number goes;
 // --small-buffers gives the caller's socket a send buffer of 2 KiB, so that a
-// slow caller holds the door back soon.
+// slow caller holds the door back soon; --after-hang-up starts the door only
+// once the caller has closed or reset the connection.
 // Prints "port N" once it listens and "status N" once the door has ended.
 #include <winsock2.h>
 #include <windows.h>
@@ -52,7 +53,8 @@ int Fail(const char* what) {
 
 int main(int argc, char** argv) {
   const bool small = argc > 1 && strcmp(argv[1], "--small-buffers") == 0;
-  if (small) {
+  const bool afterHangUp = argc > 1 && strcmp(argv[1], "--after-hang-up") == 0;
+  if (small || afterHangUp) {
     --argc;
     ++argv;
   }
@@ -75,6 +77,9 @@ int main(int argc, char** argv) {
   const int size = 2048;
   if (small && setsockopt(caller, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof size) != 0)
     return Fail("SO_SNDBUF");
+  char byte;
+  if (afterHangUp)
+    while (recv(caller, &byte, 1, MSG_PEEK) > 0) Sleep(10);
   if (!SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
     return Fail("SetHandleInformation");
 

@@ -110,6 +110,34 @@ def bad_handle(folder):
         call.close()
 
 
+def gone_before_the_start(folder):
+    """A caller who resets, or closes, between the board's accept and the door's
+    start: the caller's hang-up, 129, never the sysop's mistake."""
+    for way in ("reset", "close"):
+        call = board_call(os.path.join(folder, way), gone=way)
+        try:
+            status = call.status()
+            log = call.log()
+            check(status == 129 and ended(log) == "the caller hung up, no file, status 129",
+                  "%s before the start: %s %r" % (way, status, log))
+        finally:
+            call.close()
+
+
+def no_time_left(folder):
+    """A caller with no minutes left gets the notice, not the form, and no file."""
+    call = board_call(folder, drop=door32(2, "HANDLE", minutes=0))
+    try:
+        status = call.status()
+        check(status == 1, "no time left: the run ends with %s, not 1" % status)
+        check(call.caller.wait_for(lambda out: b"Your time on the board is up" in out, 10),
+              "no time left: the caller was never told")
+        check(os.listdir(call.run) == [] and ended(call.log()) == "the caller's time was up, no file, status 1",
+              "no time left: the folder holds %s; the log says %r" % (os.listdir(call.run), call.log()))
+    finally:
+        call.close()
+
+
 def connect(folder):
     """With --connect the door connects to 127.0.0.1:PORT itself (ENiGMA's socket
     doors), with no board's socket: the example to its file."""
@@ -144,7 +172,7 @@ def connect(folder):
 
 
 SCENARIOS = {"connect": connect, "example": example, "slow_link": slow_link, "hang_up": hang_up,
-             "bad_handle": bad_handle}
+             "bad_handle": bad_handle, "gone_before_the_start": gone_before_the_start, "no_time_left": no_time_left}
 
 if __name__ == "__main__":
     run_scenario(SCENARIOS, 4)

@@ -4,6 +4,7 @@ inheritable, writes its handle into DOOR32.SYS and starts morvisk.exe --door;
 the caller here, on Linux, is the door tests' caller model."""
 import os
 import socket
+import struct
 import subprocess
 import sys
 import threading
@@ -18,7 +19,9 @@ class WindowsCall:
     """One call: the board under wine, the caller connected to its port. drop is
     DOOR32.SYS's text, HANDLE where the board writes the socket's number."""
 
-    def __init__(self, morvisk, board, wine, folder, drop=None, zone=None, small_buffers=False, caller_options=None):
+    def __init__(self, morvisk, board, wine, folder, drop=None, zone=None, small_buffers=False, caller_options=None,
+                 gone=None):
+        """gone: the caller resets ("reset") or closes ("close") before the door starts."""
         self.folder = folder
         self.run = os.path.join(folder, "run")
         os.makedirs(self.run, exist_ok=True)
@@ -26,7 +29,8 @@ class WindowsCall:
         with open(template, "wb") as f:
             f.write(drop if drop is not None else door32(2, "HANDLE"))
         drop_path = os.path.join(folder, "door32.sys")
-        board = [board] + (["--small-buffers"] if small_buffers else []) + [template, drop_path]
+        board = [board] + (["--small-buffers"] if small_buffers else []) + (["--after-hang-up"] if gone else [])
+        board += [template, drop_path]
         door = [morvisk, "--door", drop_path, "--dir", self.run, "--log", self.log_path]
         self.process = subprocess.Popen(
             ["/usr/lib/wine/wine64"] + board + door, env=dict(wine.env, **({"TZ": zone} if zone else {})),
@@ -39,6 +43,11 @@ class WindowsCall:
         if small_buffers:
             self.client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 2048)
         self.client.connect(("127.0.0.1", int(port)))
+        if gone == "reset":
+            self.client.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        if gone:
+            self.client.close()
+            self.client = socket.socket()  # for close(); the caller reads nothing
         self.caller = Caller(self.client.fileno(), **(caller_options or {}))
 
     def _listen(self):
