@@ -122,7 +122,7 @@ serve: web
 # every suite and build type, since its tests run the same programs under wine.
 WINDOWS_BUILD ?= build/windows
 windows:
-	$(call install_deps,build)
+	$(call install_deps,build windows)
 	@[ -f "$(WINDOWS_BUILD)/CMakeCache.txt" ] || cmake -S . -B "$(WINDOWS_BUILD)" \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVISK_WERROR=$(WERROR)
 	cmake --build "$(WINDOWS_BUILD)" -j $(JOBS)

@@ -8,7 +8,7 @@
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 list="$top/tools/packages.txt"
-[ $# -gt 0 ] || { echo "usage: tools/install-deps.sh GROUP... (groups: build test web dos deb)" >&2; exit 64; }
+[ $# -gt 0 ] || { echo "usage: tools/install-deps.sh GROUP... (groups: build test web dos deb windows fresh)" >&2; exit 64; }
 known=$(awk '!/^#/ && NF { n = split($2, g, ","); for (i = 1; i <= n; i++) print g[i] }' "$list" | sort -u)
 for group in "$@"; do
   grep -qx "$group" <<<"$known" || { echo "install-deps: no group '$group' in tools/packages.txt" >&2; exit 64; }
