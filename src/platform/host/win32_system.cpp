@@ -21,14 +21,19 @@ Ready RealSystem::Wait(const WaitOn& on, TimePoint until, bool forRoom) {
   // A socket's one event stands for its input and its room alike (Windows takes
   // no handle twice in a wait): waited on once, it makes both ready, and the
   // read and the write that follow find out which.
-  const bool oneHandle = on.output.value == on.input.value;
-  HANDLE handles[3] = {reinterpret_cast<HANDLE>(on.input.value), reinterpret_cast<HANDLE>(SignalWake().value),
-                       reinterpret_cast<HANDLE>(on.output.value)};
-  const DWORD count = forRoom && on.output.value != -1 && !oneHandle ? 3 : 2;
+  // An ended input (-1) is left out: as a handle it would be the process's own.
+  const bool waitInput = on.input.value != -1;
+  const bool oneHandle = waitInput && on.output.value == on.input.value;
+  const bool waitOutput = forRoom && on.output.value != -1 && !oneHandle;
+  HANDLE handles[3];
+  DWORD count = 0;
+  if (waitInput) handles[count++] = reinterpret_cast<HANDLE>(on.input.value);
+  handles[count++] = reinterpret_cast<HANDLE>(SignalWake().value);
+  if (waitOutput) handles[count++] = reinterpret_cast<HANDLE>(on.output.value);
   const DWORD woken = WaitForMultipleObjects(count, handles, FALSE, timeout);
   Ready ready;
-  ready.input = woken == WAIT_OBJECT_0;
-  ready.room = (count == 3 && woken == WAIT_OBJECT_0 + 2) || (forRoom && oneHandle && ready.input);
+  ready.input = waitInput && woken == WAIT_OBJECT_0;
+  ready.room = (waitOutput && woken == WAIT_OBJECT_0 + count - 1) || (forRoom && oneHandle && ready.input);
   return ready;
 }
 
