@@ -101,6 +101,18 @@ export class Run {
         window.lastPicture = { width: image.width, height: image.height, data: new Uint8ClampedArray(image.data) };
         return put.call(this, image, ...rest);
       };
+      // The screen's pixels as shown: its canvas, with the cursor's small canvas over it.
+      window.shownScreen = () => {
+        const [canvas, cursor] = document.querySelectorAll('.morvisk canvas');
+        const shown = new OffscreenCanvas(canvas.width, canvas.height).getContext('2d');
+        shown.drawImage(canvas, 0, 0);
+        if (getComputedStyle(cursor).display !== 'none') {
+          const box = cursor.getBoundingClientRect(), screen = canvas.getBoundingClientRect();
+          const scale = canvas.width / screen.width;
+          shown.drawImage(cursor, Math.round((box.left - screen.left) * scale), Math.round((box.top - screen.top) * scale));
+        }
+        return shown.getImageData(0, 0, canvas.width, canvas.height).data;
+      };
     });
     await this.page.goto(this.url);
   }

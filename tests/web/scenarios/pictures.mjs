@@ -55,8 +55,9 @@ export default {
 
   async waiting_redraws_only_the_cursor(run) {
     // At a key wait on a large screen, each turn of the cursor puts only its cell
-    // into the picture and onto the canvas; every other canvas pixel stays as it
-    // was, and the cursor's pixels are those of a whole frame drawn anew.
+    // into the picture and draws it on the small canvas that lies on the cell's
+    // device pixels: the screen's canvas keeps every pixel, and once the cursor
+    // has moved on its old cell there is that of a whole frame drawn anew.
     const context = await run.page.context().browser().newContext({ viewport: { width: 2560, height: 1440 },
       deviceScaleFactor: 2 });
     const page = await context.newPage();
@@ -65,7 +66,19 @@ export default {
       const put = CanvasRenderingContext2D.prototype.putImageData;
       CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...part) {
         const root = document.querySelector('[data-morvisk]');
-        if (root && root.dataset.state === 'waiting') window.parts.push(part.join());
+        if (root && root.dataset.state === 'waiting') {
+          window.parts.push(part.join());
+          // Once the cell is drawn, after this put: the screen's canvas as at the first look?
+          if (window.firstLook) queueMicrotask(() => {
+            const canvas = document.querySelector('.morvisk canvas');
+            const now = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+            for (let i = 0; i < now.length; i += 4)
+              if (now[i] !== window.firstLook[i]) {
+                window.changed = `canvas pixel ${(i >> 2) % canvas.width},${Math.floor((i >> 2) / canvas.width)} changed`;
+                break;
+              }
+          });
+        }
         window.lastPicture = image;
         return put.call(this, image, x, y, ...part);
       };
@@ -81,18 +94,21 @@ export default {
     await until(page, () => window.parts.length >= 4);
     const result = await page.evaluate(() => {
       const canvas = document.querySelector('.morvisk canvas');
-      const now = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       // The Handle field's first cell, column 9 of row 9: 9x16 of the picture's pixels.
       const cell = [8 * 9, 8 * 16, 9, 16];
       const parts = [...new Set(window.parts)];
       if (parts.length !== 1 || parts[0] !== cell.join()) return `the picture's parts put: ${parts.join(' ')}`;
       const across = canvas.width / 720, down = canvas.height / 400;
-      const inCell = (x, y) => x >= Math.floor(cell[0] * across) && x < Math.ceil((cell[0] + 9) * across) &&
-        y >= Math.floor(cell[1] * down) && y < Math.ceil((cell[1] + 16) * down);
-      for (let i = 0; i < now.length; i += 4) {
-        const x = (i >> 2) % canvas.width, y = Math.floor((i >> 2) / canvas.width);
-        if (!inCell(x, y) && now[i] !== window.firstLook[i]) return `canvas pixel ${x},${y} changed outside the cursor's cell`;
-      }
+      const left = Math.floor(cell[0] * across), top = Math.floor(cell[1] * down);
+      const device = [left, top, Math.ceil((cell[0] + 9) * across) - left, Math.ceil((cell[1] + 16) * down) - top];
+      if (window.changed) return window.changed;
+      const small = document.querySelectorAll('.morvisk canvas')[1];
+      const box = small.getBoundingClientRect(), screen = canvas.getBoundingClientRect();
+      const placed = [Math.round((box.left - screen.left) * devicePixelRatio), Math.round((box.top - screen.top) * devicePixelRatio),
+        small.width, small.height];
+      if (getComputedStyle(small).display === 'none' || placed.join() !== device.join() ||
+          box.width * devicePixelRatio !== small.width || box.height * devicePixelRatio !== small.height)
+        return `the cursor's canvas at ${placed.join()} (${box.width}x${box.height} CSS px), its cell at ${device.join()}`;
       return '';
     });
     check(result === '', `${before[0]}x${before[1]}: ${result}`);
@@ -218,7 +234,7 @@ export default {
         const canvas = document.querySelector('.morvisk canvas');
         const picture = window.lastPicture;
         if (innerWidth !== width || innerHeight !== height || !picture) return false;
-        const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const shown = window.shownScreen();
         const W = canvas.width, H = canvas.height, w = picture.width, h = picture.height;
         // Rows of one scan line alike where each line is a whole number of rows.
         if (H % h === 0) {

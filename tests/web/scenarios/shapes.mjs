@@ -2,7 +2,7 @@
 import path from 'node:path';
 import { kWait, until, afterTwoFrames, check } from '../harness.mjs';
 
-// An init script: how often the canvas changes size, which a screen flipping
+// An init script: how often the screen's canvas changes size, which a screen flipping
 // between two sizes does many times a second.
 function countCanvasSizes() {
   window.canvasSizes = 0;
@@ -11,7 +11,9 @@ function countCanvasSizes() {
     Object.defineProperty(HTMLCanvasElement.prototype, name, {
       get() { return property.get.call(this); },
       set(value) {
-        if (this.closest && this.closest('.morvisk') && value !== property.get.call(this)) ++window.canvasSizes;
+        // The screen's canvas; the cursor's small one takes each cell's size.
+        const root = this.closest && this.closest('.morvisk');
+        if (root && root.querySelector('canvas') === this && value !== property.get.call(this)) ++window.canvasSizes;
         property.set.call(this, value);
       },
     });

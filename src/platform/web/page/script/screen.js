@@ -16,13 +16,21 @@ function scrollbarWidth() {
 
 function showScreen(form) {
   const { root, screen, canvas, note } = form.parts;
-  const context = canvas.getContext('2d');
+  // Desynchronized: where the browser composes without a GPU, an ordinary large
+  // canvas is copied again at each of the page's frames, even one that changed
+  // nothing of it but the cursor's small canvas.
+  const context = canvas.getContext('2d', { desynchronized: true });
   // The frames as the program draws them, 720x400 or 640x400.
   const picture = document.createElement('canvas');
   const pictureContext = picture.getContext('2d');
   const enlarged = document.createElement('canvas');
   const enlargedContext = enlarged.getContext('2d');
   let image = null;
+  const cursor = make('canvas', '', null, { 'aria-hidden': 'true' });
+  canvas.after(cursor);
+  Object.assign(cursor.style, { position: 'absolute', margin: 0, padding: 0, border: 0, boxSizing: 'content-box',
+    maxWidth: 'none', maxHeight: 'none', pointerEvents: 'none', display: 'none' });
+  const cursorContext = cursor.getContext('2d');
 
   // The screen takes the room there is, at 4:3 as a VGA's monitor shows it: the
   // element's width, and the height of the window (less what an on-screen
@@ -69,6 +77,8 @@ function showScreen(form) {
     if (canvas.width !== canvasWide || canvas.height !== canvasHigh) {
       canvas.width = canvasWide;
       canvas.height = canvasHigh;
+      spot = null;
+      cursor.style.display = 'none';
       paint();
     }
   }
@@ -80,8 +90,9 @@ function showScreen(form) {
   // part of the picture given is drawn anew (a blinking cursor's cell), read
   // with a margin of two of its pixels so that smoothing sees the same
   // neighbours as when the whole is drawn, and only the canvas's pixels of
-  // that part are replaced.
-  function paint(x = 0, y = 0, across = picture.width, down = picture.height) {
+  // that part are replaced: on the screen's canvas, or on the small one over it
+  // (onto, its device pixels' left and top on the screen).
+  function paint(x = 0, y = 0, across = picture.width, down = picture.height, onto = null) {
     const wide = canvas.width, high = canvas.height;
     if (!image || !wide || !high || !across || !down) return;
     const timesAcross = Math.max(1, Math.ceil(wide / picture.width));
@@ -105,17 +116,51 @@ function showScreen(form) {
       fromDown = timesDown;
     }
     const scaleAcross = wide / picture.width, scaleDown = high / picture.height;
-    context.save();
-    context.beginPath();
-    const clipLeft = Math.floor(x * scaleAcross), clipTop = Math.floor(y * scaleDown);
-    context.rect(clipLeft, clipTop, Math.ceil((x + across) * scaleAcross) - clipLeft,
-      Math.ceil((y + down) * scaleDown) - clipTop);
-    context.clip();
-    context.imageSmoothingEnabled = from.width !== wide || from.height !== high;
-    context.imageSmoothingQuality = 'medium';
-    context.drawImage(from, left * fromAcross, top * fromDown, (right - left) * fromAcross, (bottom - top) * fromDown,
+    const into = onto ? cursorContext : context;
+    into.save();
+    if (onto) into.translate(-onto[0], -onto[1]);
+    into.beginPath();
+    const [clipLeft, clipTop, clipAcross, clipDown] = devicePart(x, y, across, down);
+    into.rect(clipLeft, clipTop, clipAcross, clipDown);
+    into.clip();
+    into.imageSmoothingEnabled = from.width !== wide || from.height !== high;
+    into.imageSmoothingQuality = 'medium';
+    into.drawImage(from, left * fromAcross, top * fromDown, (right - left) * fromAcross, (bottom - top) * fromDown,
       left * scaleAcross, top * scaleDown, (right - left) * scaleAcross, (bottom - top) * scaleDown);
-    context.restore();
+    into.restore();
+  }
+  // A part of the picture as the canvas's device pixels: left, top, across, down.
+  function devicePart(x, y, across, down) {
+    const scaleAcross = canvas.width / picture.width, scaleDown = canvas.height / picture.height;
+    const left = Math.floor(x * scaleAcross), top = Math.floor(y * scaleDown);
+    return [left, top, Math.ceil((x + across) * scaleAcross) - left, Math.ceil((y + down) * scaleDown) - top];
+  }
+
+  // A cell that changes alone (the cursor's, at each turn of its blink) is
+  // drawn on a small canvas of its own over the screen's, so that a blink
+  // changes only its pixels, not the large canvas's that the browser would
+  // then copy whole. The screen's canvas under the cell is brought up to date
+  // when the small one leaves it.
+  let spot = null;  // the part of the picture that the small canvas shows
+  function leaveSpot() {
+    if (!spot) return;
+    paint(...spot);
+    spot = null;
+    cursor.style.display = 'none';
+  }
+  function paintSpot(x, y, across, down) {
+    if (!spot || spot.join() !== [x, y, across, down].join()) {
+      leaveSpot();
+      spot = [x, y, across, down];
+      const [left, top, wide, high] = devicePart(x, y, across, down);
+      cursor.width = wide;
+      cursor.height = high;
+      const css = parseFloat(screen.style.width) / canvas.width;
+      Object.assign(cursor.style, { display: 'block', left: left * css + 'px', top: top * css + 'px',
+        width: wide * css + 'px', height: high * css + 'px' });
+    }
+    const [left, top] = devicePart(x, y, across, down);
+    paint(x, y, across, down, [left, top]);
   }
 
   // A frame from the program: the whole picture, of which the part given changed.
@@ -132,7 +177,12 @@ function showScreen(form) {
     }
     image.data.set(pixels.subarray(y * width * 4, (y + down) * width * 4), y * width * 4);
     pictureContext.putImageData(image, 0, 0, x, y, across, down);
-    paint(x, y, across, down);
+    if (across === width / 80 && down === height / 25) {
+      paintSpot(x, y, across, down);
+    } else {
+      leaveSpot();
+      paint(x, y, across, down);
+    }
   }
 
   const resized = new ResizeObserver(fit);
