@@ -16,6 +16,7 @@ import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import struct
 import sys
@@ -33,6 +34,7 @@ from wine import WINE, Wine  # noqa: E402
 NOTICE = "this window is 60 x 20."
 FIRST_FIELD = (8, 8)  # 0-based column and row of the Handle field's first cell
 failures = []
+RETRIED = "MORVISK_CONSOLE_TYPED_EARLY_AGAIN"
 
 
 def check(condition, what):
@@ -97,8 +99,19 @@ if __name__ == "__main__":
                 # program only at the first key wait, where all 20 count.
                 os.write(console.fd, b"abcdefghijklmnopqrst")
                 wait_until(lambda: console.pump() or console.screen.display[FIRST_FIELD[1]].startswith(
-                    "Handle:[Abcdefghijklmno.") and console.screen.cursor.x == FIRST_FIELD[0] + 15,
-                           "the 15 keys the buffer kept, in the first field", shown=lambda _: console.text())
+                    "Handle:[Abcdefghijklmno") and console.screen.cursor.x >= FIRST_FIELD[0] + 15,
+                           "the keys in the first field", shown=lambda _: console.text())
+                kept = console.screen.cursor.x - FIRST_FIELD[0]
+                if kept == 20 and not os.environ.get(RETRIED):
+                    # A loaded machine's wine may pass the keys on only at the first
+                    # key wait, where all 20 count: once more, and only a second
+                    # time counts.
+                    console.kill()
+                    shutil.rmtree(folder, ignore_errors=True)
+                    print("all 20 keys came to the first key wait; once more")
+                    os.execve(sys.executable, [sys.executable] + sys.argv, dict(os.environ, **{RETRIED: "1"}))
+                check(kept == 15 and console.screen.display[FIRST_FIELD[1]].startswith("Handle:[Abcdefghijklmno."),
+                      "%d keys in the first field, not the 15 the buffer keeps:\n%s" % (kept, console.text()))
             elif SCENARIO == "small":
                 wait_until(lambda: console.pump() or NOTICE in console.text(), "the notice", shown=lambda _: console.text())
             else:
