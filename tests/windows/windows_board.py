@@ -3,6 +3,7 @@ its benchmark: door_board.exe accepts the caller on 127.0.0.1, makes the socket
 inheritable, writes its handle into DOOR32.SYS and starts morvisk.exe --door;
 the caller here, on Linux, is the door tests' caller model."""
 import os
+import shutil
 import socket
 import struct
 import subprocess
@@ -31,7 +32,13 @@ class WindowsCall:
         drop_path = os.path.join(folder, "door32.sys")
         board = [board] + (["--small-buffers"] if small_buffers else []) + (["--after-hang-up"] if gone else [])
         board += [template, drop_path]
-        door = [morvisk, "--door", drop_path, "--dir", self.run, "--log", self.log_path]
+        # The board hands the door's path on through its narrow argv, which wine
+        # fills in the ANSI code page: a build folder outside ASCII (and no UTF-8
+        # locale) would reach CreateProcessW as another name. The scratch folder's
+        # path is ASCII.
+        door_program = os.path.join(folder, "morvisk.exe")
+        shutil.copyfile(morvisk, door_program)
+        door = [door_program, "--door", drop_path, "--dir", self.run, "--log", self.log_path]
         self.process = subprocess.Popen(
             ["/usr/lib/wine/wine64"] + board + door, env=dict(wine.env, **({"TZ": zone} if zone else {})),
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder)
